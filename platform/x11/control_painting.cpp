@@ -1,0 +1,148 @@
+// The look of labels, buttons, edit boxes and memos: a classic 3-D desktop style.
+#include "control_painting.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kBorder = 2;   // width of a sunken or raised edge
+constexpr int kMargin = 2;   // space between an edit control's edge and its text
+
+void Fill(const PaintTarget& target, TColor color, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    XSetFunction(target.connection.display, target.gc, GXcopy);
+    XSetForeground(target.connection.display, target.gc, target.connection.Pixel(color));
+    XFillRectangle(target.connection.display, target.drawable, target.gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+struct EdgeColors {
+    TColor outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight;
+};
+constexpr EdgeColors kRaised{clBtnHighlight, clBlack, clBtnFace, clBtnShadow};
+constexpr EdgeColors kSunken{clBtnShadow, clBtnHighlight, clBlack, clBtnFace};
+
+void Frame(const PaintTarget& target, int x, int y, int width, int height, TColor topLeft, TColor bottomRight) {
+    Fill(target, topLeft, x, y, width, 1);
+    Fill(target, topLeft, x, y, 1, height);
+    Fill(target, bottomRight, x, y + height - 1, width, 1);
+    Fill(target, bottomRight, x + width - 1, y, 1, height);
+}
+
+// A 3-D edge two pixels wide around the whole target.
+void Edge(const PaintTarget& target, int width, int height, const EdgeColors& colors) {
+    Frame(target, 0, 0, width, height, colors.outerTopLeft, colors.outerBottomRight);
+    Frame(target, 1, 1, width - 2, height - 2, colors.innerTopLeft, colors.innerBottomRight);
+}
+
+int TextWidth(Connection& connection, XftFont* font, const String& text) {
+    XGlyphInfo extents;
+    XftTextExtents8(connection.display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &extents);
+    return extents.xOff;
+}
+
+void Text(const PaintTarget& target, XftFont* font, TColor color, int x, int top, const String& text) {
+    XftDrawString8(target.text, target.connection.TextColor(color), font, x, top + font->ascent,
+                   reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
+}
+
+// Disabled text is drawn embossed: white, and grey one pixel up and to the left of it.
+void DisabledText(const PaintTarget& target, XftFont* font, int x, int top, const String& text) {
+    Text(target, font, clBtnHighlight, x + 1, top + 1, text);
+    Text(target, font, clGrayText, x, top, text);
+}
+
+// The advance of each 8-bit character in a font, worked out once per font.
+int Advance(Connection& connection, XftFont* font, char c) {
+    static std::map<XftFont*, std::array<int, 256>> tables;
+    auto [table, made] = tables.try_emplace(font);
+    if (made)
+        for (int i = 0; i < 256; ++i) table->second[i] = TextWidth(connection, font, String(1, static_cast<char>(i)));
+    return table->second[static_cast<unsigned char>(c)];
+}
+
+// Splits one paragraph into the rows that fit `width`, breaking after spaces where it can.
+void Wrap(Connection& connection, XftFont* font, const String& paragraph, int width, std::vector<String>& rows) {
+    std::size_t start = 0;
+    do {
+        std::size_t end = start, lastSpace = String::npos;
+        int used = 0;
+        while (end < paragraph.size()) {
+            int advance = Advance(connection, font, paragraph[end]);
+            if (used + advance > width && end > start) break;
+            used += advance;
+            if (paragraph[end] == ' ') lastSpace = end;
+            ++end;
+        }
+        if (end < paragraph.size() && lastSpace != String::npos && lastSpace > start) end = lastSpace + 1;
+        rows.push_back(paragraph.substr(start, end - start));
+        start = end;
+    } while (start < paragraph.size());
+}
+
+// The rows of one memo entry: its text split at line ends, each part wrapped.
+std::vector<String> EntryRows(Connection& connection, XftFont* font, const String& entry, int width) {
+    std::vector<String> rows;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = entry.find('\n', start);
+        String paragraph = entry.substr(start, end == String::npos ? String::npos : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        Wrap(connection, font, paragraph, width, rows);
+        if (end == String::npos) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+}  // namespace
+
+XRectangle LabelBounds(Connection& connection, const TControl& label) {
+    int width = TextWidth(connection, connection.Font(label.Font), label.Caption());
+    return {static_cast<short>(label.Left), static_cast<short>(label.Top), static_cast<unsigned short>(width),
+            static_cast<unsigned short>(label.Height)};
+}
+
+void PaintLabel(const PaintTarget& target, const TControl& label, TColor background, const XRectangle& erase) {
+    Fill(target, background, erase.x, erase.y, erase.width, erase.height);
+    Text(target, target.connection.Font(label.Font), label.Font.Color, label.Left, label.Top, label.Caption());
+}
+
+void PaintButton(const PaintTarget& target, const TControl& button) {
+    Fill(target, clBtnFace, 0, 0, button.Width, button.Height);
+    Edge(target, button.Width, button.Height, kRaised);
+    XftFont* font = target.connection.Font(button.Font);
+    int x = (button.Width - TextWidth(target.connection, font, button.Caption())) / 2;
+    int top = (button.Height - (font->ascent + font->descent)) / 2;
+    if (button.Enabled) Text(target, font, button.Font.Color, x, top, button.Caption());
+    else DisabledText(target, font, x, top, button.Caption());
+}
+
+void PaintEdit(const PaintTarget& target, const TControl& edit) {
+    Fill(target, edit.Enabled ? clWhite : clBtnFace, 0, 0, edit.Width, edit.Height);
+    Edge(target, edit.Width, edit.Height, kSunken);
+    XftFont* font = target.connection.Font(edit.Font);
+    Text(target, font, edit.Enabled ? edit.Font.Color : clGrayText, kBorder + kMargin, kBorder + 1, edit.Caption());
+}
+
+void PaintMemo(const PaintTarget& target, const TMemo& memo) {
+    Fill(target, memo.Enabled ? clWhite : clBtnFace, 0, 0, memo.Width, memo.Height);
+    Edge(target, memo.Width, memo.Height, kSunken);
+    XftFont* font = target.connection.Font(memo.Font);
+    int rowHeight = font->ascent + font->descent;
+    int textWidth = memo.Width - 2 * (kBorder + kMargin);
+    int visible = std::max(1, (memo.Height - 2 * kBorder) / rowHeight);
+    // Only the newest entries are laid out, as many as fill the memo: the cost does not grow
+    // with the number of lines it holds.
+    std::vector<String> rows;
+    for (int entry = memo.Lines->Count() - 1; entry >= 0 && static_cast<int>(rows.size()) < visible; --entry) {
+        auto entryRows = EntryRows(target.connection, font, (*memo.Lines)[entry], textWidth);
+        rows.insert(rows.begin(), entryRows.begin(), entryRows.end());
+    }
+    std::size_t first = rows.size() > static_cast<std::size_t>(visible) ? rows.size() - visible : 0;
+    TColor color = memo.Enabled ? memo.Font.Color : clGrayText;
+    for (std::size_t row = first; row < rows.size(); ++row)
+        Text(target, font, color, kBorder + kMargin, kBorder + static_cast<int>(row - first) * rowHeight, rows[row]);
+}

@@ -1,0 +1,216 @@
+// The form's X window: created from the layout's settings, painted when its texts change or the
+// server exposes it, and the source of the form's mouse, close and focus events.
+#include "form_window.h"
+
+#include <X11/Xutil.h>
+#include <X11/Xatom.h>
+#include <X11/xpm.h>
+
+#include <algorithm>
+
+namespace {
+
+#include "mistrel.xpm"
+
+// The frame a window manager adds around the client area on Windows-like desktops: the
+// layout's outer size less these is the client size.
+constexpr int kFrame = 4;
+constexpr int kCaption = 19;
+
+XRectangle Union(const XRectangle& a, const XRectangle& b) {
+    if (a.width == 0 || a.height == 0) return b;
+    if (b.width == 0 || b.height == 0) return a;
+    int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left), static_cast<unsigned short>(bottom - top)};
+}
+
+bool Intersects(const XRectangle& a, const XExposeEvent& e) {
+    return a.x < e.x + e.width && e.x < a.x + a.width && a.y < e.y + e.height && e.y < a.y + a.height;
+}
+
+// Buttons and modifier keys as the platform's mouse messages report them.
+WPARAM ShiftState(unsigned state) {
+    WPARAM keys = 0;
+    if (state & Button1Mask) keys |= 0x0001;
+    if (state & Button3Mask) keys |= 0x0002;
+    if (state & ShiftMask) keys |= 0x0004;
+    if (state & ControlMask) keys |= 0x0008;
+    if (state & Button2Mask) keys |= 0x0010;
+    return keys;
+}
+
+LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
+
+}  // namespace
+
+X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
+    : connection_(connection),
+      form_(form),
+      window_(XCreateSimpleWindow(connection.display, connection.Root(), form.Left, form.Top,
+                                  static_cast<unsigned>(form.Width - 2 * kFrame), static_cast<unsigned>(form.Height - kCaption - 2 * kFrame), 0,
+                                  0, connection.Pixel(form.Color))),
+      width_(form.Width - 2 * kFrame),
+      height_(form.Height - kCaption - 2 * kFrame),
+      canvas_(connection, window_),
+      controlGc_(XCreateGC(connection.display, window_, 0, nullptr)),
+      text_(XftDrawCreate(connection.display, window_, DefaultVisual(connection.display, connection.screen),
+                          DefaultColormap(connection.display, connection.screen))) {
+    Display* display = connection_.display;
+    XSelectInput(display, window_, ExposureMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask);
+    XStoreName(display, window_, form.Caption.c_str());
+    XChangeProperty(display, window_, connection_.netWmName, connection_.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(form.Caption.data()), static_cast<int>(form.Caption.size()));
+    XSetWMProtocols(display, window_, &connection_.wmDeleteWindow, 1);
+
+    // The window opens where the layout places its outer corner.
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | USSize | PWinGravity;
+    size->x = form.Left, size->y = form.Top, size->width = width_, size->height = height_;
+    size->win_gravity = NorthWestGravity;
+    XSetWMNormalHints(display, window_, size);
+    XFree(size);
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XSetWMHints(display, window_, hints);
+    XFree(hints);
+    XClassHint* names = XAllocClassHint();
+    names->res_name = const_cast<char*>("mistrel");
+    names->res_class = const_cast<char*>("Mistrel");
+    XSetClassHint(display, window_, names);
+    XFree(names);
+    SetIcon();
+
+    for (auto& control : form.Controls) {
+        if (control->Kind == ControlKind::Label) {
+            std::size_t index = labels_.size();
+            labels_.push_back({control.get(), {}, true});
+            control->OnTextChanged = [this, index](TControl&) { labels_[index].changed = anyChanged_ = true; };
+        } else {
+            CreateChild(*control);
+        }
+    }
+    anyChanged_ = true;
+}
+
+X11FormWindow::~X11FormWindow() {
+    if (Connection::Lost()) return;
+    for (auto& child : children_) XftDrawDestroy(child.text);
+    XftDrawDestroy(text_);
+    XFreeGC(connection_.display, controlGc_);
+    XDestroyWindow(connection_.display, window_);
+}
+
+void X11FormWindow::CreateChild(TControl& control) {
+    Display* display = connection_.display;
+    Window window = XCreateSimpleWindow(display, window_, control.Left, control.Top, static_cast<unsigned>(control.Width),
+                                       static_cast<unsigned>(control.Height), 0, 0, connection_.Pixel(form_.Color));
+    // Only exposure: pointer motion over a control passes on to the form, as over a disabled control.
+    XSelectInput(display, window, ExposureMask);
+    XMapWindow(display, window);
+    XftDraw* text = XftDrawCreate(display, window, DefaultVisual(display, connection_.screen), DefaultColormap(display, connection_.screen));
+    std::size_t index = children_.size();
+    children_.push_back({&control, window, text, true});
+    control.OnTextChanged = [this, index](TControl&) { children_[index].changed = anyChanged_ = true; };
+}
+
+// The application icon, as the _NET_WM_ICON property: width, height, then ARGB pixels.
+void X11FormWindow::SetIcon() {
+    XpmImage image;
+    if (XpmCreateXpmImageFromData(const_cast<char**>(mistrel_xpm), &image, nullptr) != XpmSuccess) return;
+    std::vector<unsigned long> argb;
+    for (unsigned i = 0; i < image.ncolors; ++i) {
+        XColor color{};
+        const char* name = image.colorTable[i].c_color;
+        bool opaque = name && XParseColor(connection_.display, DefaultColormap(connection_.display, connection_.screen), name, &color);
+        argb.push_back(opaque ? 0xFF000000ul | (color.red >> 8) << 16 | (color.green >> 8) << 8 | color.blue >> 8 : 0);
+    }
+    std::vector<unsigned long> icon = {image.width, image.height};
+    for (unsigned i = 0; i < image.width * image.height; ++i) icon.push_back(argb[image.data[i]]);
+    XChangeProperty(connection_.display, window_, connection_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+    XpmFreeXpmImage(&image);
+}
+
+void X11FormWindow::Show() { XMapWindow(connection_.display, window_); }
+
+bool X11FormWindow::Handle(const XEvent& event) {
+    if (event.xany.window != window_) {
+        for (auto& child : children_)
+            if (event.xany.window == child.window) {
+                if (event.type == Expose && event.xexpose.count == 0) PaintChild(child);
+                return true;
+            }
+        return false;
+    }
+    switch (event.type) {
+    case Expose:
+        PaintExposed(event.xexpose);
+        break;
+    case MotionNotify:
+        form_.Perform(WM_MOUSEMOVE, ShiftState(event.xmotion.state), PackPoint(event.xmotion.x, event.xmotion.y));
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == connection_.wmProtocols && static_cast<Atom>(event.xclient.data.l[0]) == connection_.wmDeleteWindow)
+            form_.Perform(WM_CLOSE, 0, 0);
+        break;
+    case ConfigureNotify:
+        width_ = event.xconfigure.width;
+        height_ = event.xconfigure.height;
+        break;
+    case MapNotify:
+        // A new main window takes the keyboard focus when it is shown.
+        XSetInputFocus(connection_.display, window_, RevertToParent, CurrentTime);
+        break;
+    case FocusIn:
+        if (event.xfocus.detail != NotifyPointer) focused_ = true;
+        break;
+    case FocusOut:
+        if (event.xfocus.detail != NotifyInferior) focused_ = false;
+        break;
+    }
+    return true;
+}
+
+void X11FormWindow::PaintChanged() {
+    if (!anyChanged_) return;
+    anyChanged_ = false;
+    for (auto& label : labels_)
+        if (label.changed) {
+            XRectangle bounds = LabelBounds(connection_, *label.control);
+            PaintLabel(label, Union(label.shown, bounds));
+            label.shown = bounds;
+            label.changed = false;
+        }
+    for (auto& child : children_)
+        if (child.changed) PaintChild(child);
+}
+
+void X11FormWindow::PaintLabel(Label& label, const XRectangle& erase) {
+    ::PaintLabel({connection_, window_, text_, controlGc_}, *label.control, form_.Color, erase);
+}
+
+// The server has cleared the rectangle to the background; labels in it paint themselves again.
+void X11FormWindow::PaintExposed(const XExposeEvent& expose) {
+    XRectangle area{static_cast<short>(expose.x), static_cast<short>(expose.y), static_cast<unsigned short>(expose.width),
+                    static_cast<unsigned short>(expose.height)};
+    XSetClipRectangles(connection_.display, controlGc_, 0, 0, &area, 1, Unsorted);
+    XftDrawSetClipRectangles(text_, 0, 0, &area, 1);
+    for (auto& label : labels_)
+        if (Intersects(label.shown, expose)) PaintLabel(label, label.shown);
+    XSetClipMask(connection_.display, controlGc_, None);
+    XftDrawSetClip(text_, nullptr);
+}
+
+void X11FormWindow::PaintChild(ChildControl& child) {
+    PaintTarget target{connection_, child.window, child.text, controlGc_};
+    switch (child.control->Kind) {
+    case ControlKind::Button: PaintButton(target, *child.control); break;
+    case ControlKind::Edit: PaintEdit(target, *child.control); break;
+    case ControlKind::Memo: PaintMemo(target, static_cast<TMemo&>(*child.control)); break;
+    case ControlKind::Label: break;
+    }
+    child.changed = false;
+}

@@ -1,0 +1,64 @@
+// A form's top-level X window: its frame settings, child controls, labels and drawing surface.
+#pragma once
+
+#include "canvas.h"
+#include "connection.h"
+#include "control_painting.h"
+#include "driver.h"
+
+#include <memory>
+#include <vector>
+
+class X11FormWindow : public FormWindow {
+public:
+    X11FormWindow(Connection& connection, TForm& form);
+    ~X11FormWindow() override;
+
+    void Show() override;
+    int ClientWidth() const override { return width_; }
+    int ClientHeight() const override { return height_; }
+    void DefaultHandler(TMessage&) override {}
+    void Line(const TPen& pen, int x0, int y0, int x1, int y1) override { canvas_.Line(pen, x0, y0, x1, y1); }
+    void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override {
+        canvas_.Ellipse(pen, brush, left, top, right, bottom);
+    }
+
+    // True when the event belongs to this window or one of its controls; handles it then.
+    bool Handle(const XEvent& event);
+    // Repaints the labels and controls whose text changed since the last call.
+    void PaintChanged();
+    // Whether this window has the keyboard focus, as the focus events so far say.
+    bool Focused() const { return focused_; }
+    Window Id() const { return window_; }
+
+private:
+    struct ChildControl {
+        TControl* control;
+        Window window;
+        XftDraw* text;
+        bool changed;
+    };
+    struct Label {
+        TControl* control;
+        XRectangle shown;  // where its text stands on the form now
+        bool changed;
+    };
+
+    void CreateChild(TControl& control);
+    void SetIcon();
+    void PaintChild(ChildControl& child);
+    void PaintLabel(Label& label, const XRectangle& erase);
+    void PaintExposed(const XExposeEvent& expose);
+
+    Connection& connection_;
+    TForm& form_;
+    Window window_;
+    int width_, height_;
+    X11Canvas canvas_;
+    GC controlGc_;
+    XftDraw* text_;
+    std::vector<ChildControl> children_;
+    std::vector<Label> labels_;
+    bool focused_ = false;
+    bool anyChanged_ = false;
+};

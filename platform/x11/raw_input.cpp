@@ -1,0 +1,283 @@
+// Raw input over XInput 2: every raw motion or button event of a slave pointer becomes one
+// mouse packet, laid out as the platform's RAWINPUT record.
+#include "raw_input.h"
+
+#include "modules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr UINT kFailed = static_cast<UINT>(-1);
+
+constexpr USHORT kWheel = 0x0400;
+constexpr USHORT kHorizontalWheel = 0x0800;
+constexpr short kNotch = 120;
+
+// The down and up flags of each X button that the platform reports as a button.
+struct ButtonFlags {
+    unsigned button;
+    USHORT down, up;
+};
+constexpr ButtonFlags kButtons[] = {
+    {1, 0x0001, 0x0002}, {3, 0x0004, 0x0008}, {2, 0x0010, 0x0020}, {8, 0x0040, 0x0080}, {9, 0x0100, 0x0200},
+};
+
+// The legacy wheel buttons: a press is one notch, the release reports nothing.
+struct WheelButton {
+    unsigned button;
+    USHORT flag;
+    short notch;
+};
+constexpr WheelButton kWheelButtons[] = {
+    {4, kWheel, kNotch}, {5, kWheel, -kNotch}, {6, kHorizontalWheel, -kNotch}, {7, kHorizontalWheel, kNotch},
+};
+
+X11RawInput* source = nullptr;
+
+HANDLE DeviceHandle(int id) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(id)); }
+
+// Takes the whole part out of an accumulated amount, keeping the rest for later.
+LONG TakeWhole(double& amount) {
+    double whole = std::trunc(amount);
+    amount -= whole;
+    return static_cast<LONG>(whole);
+}
+
+}  // namespace
+
+X11RawInput::X11RawInput(Connection& connection) : connection_(connection) {
+    int event = 0, error = 0, opcode = 0;
+    if (!XQueryExtension(connection_.display, "XInputExtension", &opcode, &event, &error)) return;
+    int major = 2, minor = 2;
+    if (XIQueryVersion(connection_.display, &major, &minor) != Success || major * 100 + minor < 202) return;
+    opcode_ = opcode;
+}
+
+void X11RawInput::LoadDevices() {
+    int count = 0;
+    XIDeviceInfo* info = XIQueryDevice(connection_.display, XIAllDevices, &count);
+    std::map<int, Device> devices;
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& device = info[i];
+        if (device.use != XISlavePointer && device.use != XISlaveKeyboard && device.use != XIFloatingSlave) continue;
+        Device& made = devices[device.deviceid];
+        for (int c = 0; c < device.num_classes; ++c) {
+            if (device.classes[c]->type == XIValuatorClass) {
+                auto* valuator = reinterpret_cast<const XIValuatorClassInfo*>(device.classes[c]);
+                if (valuator->number <= 1) made.axes[valuator->number] = {valuator->mode == XIModeAbsolute, valuator->min, valuator->max};
+            } else if (device.classes[c]->type == XIScrollClass) {
+                auto* scroll = reinterpret_cast<const XIScrollClassInfo*>(device.classes[c]);
+                made.scrolls[scroll->number] = {scroll->scroll_type == XIScrollTypeHorizontal, scroll->increment ? scroll->increment : 1};
+            }
+        }
+        bool mouse = made.axes.count(0) && made.axes.count(1);
+        made.type = mouse ? RIM_TYPEMOUSE : device.use == XISlaveKeyboard ? RIM_TYPEKEYBOARD : RIM_TYPEHID;
+        // A device already known keeps the motion it has not reported yet.
+        if (auto known = devices_.find(device.deviceid); known != devices_.end()) {
+            for (auto& [number, axis] : made.axes)
+                if (known->second.axes.count(number)) axis.remainder = known->second.axes[number].remainder;
+            for (auto& [number, scroll] : made.scrolls)
+                if (known->second.scrolls.count(number)) scroll.remainder = known->second.scrolls[number].remainder;
+        }
+    }
+    XIFreeDeviceInfo(info);
+    devices_ = std::move(devices);
+    // Mice first, each group in id order, so that every mouse falls among the first entries.
+    order_.clear();
+    for (auto& [id, device] : devices_) order_.push_back(id);
+    std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) {
+        return (devices_[a].type == RIM_TYPEMOUSE) > (devices_[b].type == RIM_TYPEMOUSE);
+    });
+}
+
+UINT X11RawInput::GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize) {
+    if (!count || entrySize != sizeof(RAWINPUTDEVICELIST)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return kFailed;
+    }
+    LoadDevices();
+    UINT devices = static_cast<UINT>(order_.size());
+    if (!list) {
+        *count = devices;
+        return 0;
+    }
+    if (*count < devices) {
+        *count = devices;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return kFailed;
+    }
+    for (UINT i = 0; i < devices; ++i) list[i] = {DeviceHandle(order_[i]), devices_[order_[i]].type};
+    return devices;
+}
+
+BOOL X11RawInput::RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count, UINT size) {
+    // Mice (generic desktop page 1, usage 2) in the foreground, following the focus, are what
+    // this platform offers.
+    bool mice = devices && count > 0 && size == sizeof(RAWINPUTDEVICE);
+    for (UINT i = 0; mice && i < count; ++i)
+        mice = devices[i].usUsagePage == 1 && devices[i].usUsage == 2 && devices[i].dwFlags == 0 && !devices[i].hwndTarget;
+    if (!mice) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (registered_) return TRUE;
+    registered_ = true;
+    // Hierarchy changes first, so that a device added while the list is read is not missed.
+    unsigned char hierarchy[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(hierarchy, XI_HierarchyChanged);
+    XIEventMask mask{XIAllDevices, sizeof hierarchy, hierarchy};
+    XISelectEvents(connection_.display, connection_.Root(), &mask, 1);
+    LoadDevices();
+    for (int id : order_) SelectRawEvents(id);
+    return TRUE;
+}
+
+// Selecting each slave by itself, not all devices, spares the master's copy of every event.
+void X11RawInput::SelectRawEvents(int deviceId) {
+    unsigned char raw[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(raw, XI_RawMotion);
+    XISetMask(raw, XI_RawButtonPress);
+    XISetMask(raw, XI_RawButtonRelease);
+    XIEventMask mask{deviceId, sizeof raw, raw};
+    XISelectEvents(connection_.display, connection_.Root(), &mask, 1);
+}
+
+HRAWINPUT X11RawInput::Read(XEvent& event) {
+    if (!XGetEventData(connection_.display, &event.xcookie)) return nullptr;
+    bool made = false;
+    switch (event.xcookie.evtype) {
+    case XI_HierarchyChanged: {
+        auto* change = static_cast<const XIHierarchyEvent*>(event.xcookie.data);
+        LoadDevices();
+        for (int i = 0; i < change->num_info; ++i)
+            if (change->info[i].flags & XISlaveAdded) SelectRawEvents(change->info[i].deviceid);
+        break;
+    }
+    case XI_RawMotion:
+    case XI_RawButtonPress:
+    case XI_RawButtonRelease:
+        made = MakePacket(*static_cast<const XIRawEvent*>(event.xcookie.data));
+        break;
+    }
+    XFreeEventData(connection_.display, &event.xcookie);
+    if (!made) return nullptr;
+    return reinterpret_cast<HRAWINPUT>(++packetSerial_);
+}
+
+bool X11RawInput::MakePacket(const XIRawEvent& raw) {
+    // Wheel motion comes either as scroll valuators or as legacy buttons 4 to 7, which the
+    // server then marks as emulated: taking both would count every notch twice.
+    if (raw.flags & XIPointerEmulated) return false;
+    auto device = devices_.find(raw.sourceid);
+    if (device == devices_.end()) {
+        LoadDevices();
+        device = devices_.find(raw.sourceid);
+        if (device == devices_.end()) return false;
+    }
+    packet_ = {};
+    packet_.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), DeviceHandle(raw.sourceid), 0};
+    RAWMOUSE& mouse = packet_.data.mouse;
+
+    if (raw.evtype == XI_RawMotion) {
+        const double* value = raw.raw_values;
+        for (int number = 0; number < raw.valuators.mask_len * 8; ++number) {
+            if (!XIMaskIsSet(raw.valuators.mask, number)) continue;
+            double v = *value++;
+            if (auto axis = device->second.axes.find(number); axis != device->second.axes.end()) {
+                LONG& last = number == 0 ? mouse.lLastX : mouse.lLastY;
+                if (axis->second.absolute) {
+                    // Absolute positions span 0 to 65535 across the axis' range.
+                    double range = axis->second.max - axis->second.min;
+                    last = range > 0 ? static_cast<LONG>(std::lround((v - axis->second.min) * 65535 / range)) : 0;
+                    mouse.usFlags = MOUSE_MOVE_ABSOLUTE;
+                } else {
+                    last = TakeWhole(axis->second.remainder += v);
+                }
+            } else if (auto scroll = device->second.scrolls.find(number); scroll != device->second.scrolls.end()) {
+                // A notch is 120; scrolling down or left is negative on this platform's wheel.
+                double notches = v / scroll->second.increment * kNotch;
+                LONG data = TakeWhole(scroll->second.remainder += scroll->second.horizontal ? notches : -notches);
+                if (data) {
+                    mouse.usButtonFlags |= scroll->second.horizontal ? kHorizontalWheel : kWheel;
+                    mouse.usButtonData = static_cast<USHORT>(data);
+                }
+            }
+        }
+        return true;
+    }
+    unsigned button = static_cast<unsigned>(raw.detail);
+    bool press = raw.evtype == XI_RawButtonPress;
+    for (const auto& flags : kButtons)
+        if (flags.button == button) {
+            mouse.usButtonFlags = press ? flags.down : flags.up;
+            return true;
+        }
+    for (const auto& wheel : kWheelButtons)
+        if (wheel.button == button && press) {
+            mouse.usButtonFlags = wheel.flag;
+            mouse.usButtonData = static_cast<USHORT>(wheel.notch);
+            return true;
+        }
+    return false;
+}
+
+UINT X11RawInput::GetRawInputData(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize) {
+    if (!size || command != RID_INPUT || headerSize != sizeof(RAWINPUTHEADER)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return kFailed;
+    }
+    if (!input || input != reinterpret_cast<HRAWINPUT>(packetSerial_)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return kFailed;
+    }
+    UINT packetSize = packet_.header.dwSize;
+    if (!data) {
+        *size = packetSize;
+        return 0;
+    }
+    if (*size < packetSize) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return kFailed;
+    }
+    std::memcpy(data, &packet_, packetSize);
+    return packetSize;
+}
+
+void SetRawInputSource(X11RawInput* made) { source = made; }
+
+namespace {
+
+UINT WINAPI GetRawInputDeviceListExport(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize) {
+    return source->GetRawInputDeviceList(list, count, entrySize);
+}
+BOOL WINAPI RegisterRawInputDevicesExport(const RAWINPUTDEVICE* devices, UINT count, UINT size) {
+    return source->RegisterRawInputDevices(devices, count, size);
+}
+UINT WINAPI GetRawInputDataExport(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize) {
+    return source->GetRawInputData(input, command, data, size, headerSize);
+}
+
+// user32.dll as this platform has it: the raw input functions, where XInput 2 is there.
+class User32 : public BuiltinModule {
+public:
+    FARPROC Export(const std::string& name) const override {
+        if (!source || !source->Available()) return nullptr;
+        if (name == "RegisterRawInputDevices") return reinterpret_cast<FARPROC>(&RegisterRawInputDevicesExport);
+        if (name == "GetRawInputData") return reinterpret_cast<FARPROC>(&GetRawInputDataExport);
+        if (name == "GetRawInputDeviceList") return reinterpret_cast<FARPROC>(&GetRawInputDeviceListExport);
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+const BuiltinModule& User32Module() {
+    static const User32 module;
+    return module;
+}

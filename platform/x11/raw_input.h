@@ -1,0 +1,61 @@
+// The platform's raw input over XInput 2: the device list, the registration for mouse input,
+// and one packet made from each raw event of a slave device.
+#pragma once
+
+#include "connection.h"
+#include "win32.h"
+
+#include <X11/extensions/XInput2.h>
+
+#include <map>
+#include <vector>
+
+class X11RawInput {
+public:
+    explicit X11RawInput(Connection& connection);
+
+    // Whether the server speaks XInput 2.2; without it user32.dll exports no raw input function.
+    bool Available() const { return opcode_ != 0; }
+
+    // The three functions of user32.dll, with their meanings and results.
+    UINT GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize);
+    BOOL RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count, UINT size);
+    UINT GetRawInputData(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize);
+
+    bool IsInputEvent(const XEvent& event) const { return Available() && event.type == GenericEvent && event.xcookie.extension == opcode_; }
+    // Reads one XInput event: a raw event becomes the current packet and its handle is returned;
+    // anything else returns null (a new device is selected for raw events on the way).
+    HRAWINPUT Read(XEvent& event);
+
+private:
+    struct Axis {
+        bool absolute = false;
+        double min = 0, max = 0;
+        double remainder = 0;  // the part of the motion below a whole pixel, carried on
+    };
+    struct Scroll {
+        bool horizontal = false;
+        double increment = 1;
+        double remainder = 0;  // the part of a wheel notch not yet reported
+    };
+    struct Device {
+        DWORD type;
+        std::map<int, Axis> axes;      // valuators 0 and 1: x and y
+        std::map<int, Scroll> scrolls;  // scroll valuators by number
+    };
+
+    void LoadDevices();
+    void SelectRawEvents(int deviceId);
+    bool MakePacket(const XIRawEvent& raw);
+
+    Connection& connection_;
+    int opcode_ = 0;
+    bool registered_ = false;
+    std::map<int, Device> devices_;
+    std::vector<int> order_;  // device ids in list order: pointers first
+    RAWINPUT packet_{};
+    std::uintptr_t packetSerial_ = 0;
+};
+
+// The raw input of the open display, once the platform has made it.
+void SetRawInputSource(X11RawInput* source);

@@ -1,0 +1,39 @@
+// LogStream: the buffered output stream that stores the packet log with CR LF line ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+class LogStream {
+public:
+    LogStream() = default;
+    LogStream(const LogStream&) = delete;
+    LogStream& operator=(const LogStream&) = delete;
+    ~LogStream();
+
+    // Creates or truncates the file for writing. On failure the stream stays
+    // closed and failed() turns true; opening an open stream also fails.
+    void open(const char* name);
+    // Appends the characters of a NUL-terminated record; they reach the file
+    // 4096 at a time. Dropped (and failed() set) if the stream is closed.
+    void write(const char* record);
+    // Writes what is buffered and closes the file; failed() if not open.
+    void close();
+
+    bool is_open() const { return file_ != nullptr; }
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t bufferSize = 4096;
+
+    // Hands the buffered characters to the file, LF stored as CR LF.
+    void flush();
+
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+extern LogStream logFile;

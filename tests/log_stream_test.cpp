@@ -1,0 +1,246 @@
+// Tests of LogStream on real files: byte framing, buffering lag, truncation and silent failures.
+#include "log_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Contents of a regular file, or nothing if there is no regular file at path.
+std::optional<std::string> readFile(const fs::path& path) {
+    if (!fs::is_regular_file(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class LogStreamTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        do dir = fs::temp_directory_path() / ("log_stream_test_" + std::to_string(random()));
+        while (!fs::create_directory(dir));
+        logPath = dir / "packets.log";
+    }
+
+    void TearDown() override {
+        // Read-only entries must become writable again before they can be removed everywhere.
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(dir, error))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, error);
+        fs::remove_all(dir, error);
+    }
+
+    fs::path dir;
+    fs::path logPath;
+};
+
+TEST(LogStreamGlobal, StartsClosedAndNotFailed) {
+    EXPECT_FALSE(logFile.is_open());
+    EXPECT_FALSE(logFile.failed());
+}
+
+TEST_F(LogStreamTest, StoresLineFeedAsCarriageReturnLineFeed) {
+    struct Case {
+        const char* record;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"move 3 -2\r\n", "move 3 -2\r\r\n"},
+        {"lone\rcarriage", "lone\rcarriage"},
+        {"\nmid\n\nend", "\r\nmid\r\n\r\nend"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.record));
+        LogStream log;
+        log.open(logPath.string().c_str());
+        ASSERT_TRUE(log.is_open());
+        log.write(c.record);
+        log.close();
+        EXPECT_FALSE(log.is_open());
+        EXPECT_FALSE(log.failed());
+        EXPECT_EQ(readFile(logPath), c.stored);
+    }
+}
+
+TEST_F(LogStreamTest, FileLagsUntilBufferHoldsFullPiece) {
+    LogStream log;
+    log.open(logPath.string().c_str());
+
+    // 40 records of 100 characters; the filler letter changes from record to record.
+    std::string stored;
+    for (int i = 0; i < 40; ++i) {
+        const std::string body(99, static_cast<char>('A' + i % 26));
+        log.write((body + "\n").c_str());
+        stored += body + "\r\n";
+    }
+    EXPECT_EQ(fs::file_size(logPath), 0u);
+
+    // 4095 characters buffered: still nothing in the file.
+    const std::string partial(95, 'p');
+    log.write(partial.c_str());
+    stored += partial;
+    EXPECT_EQ(fs::file_size(logPath), 0u);
+
+    // The first character of this record completes the piece of 4096.
+    log.write("XY\n");
+    EXPECT_EQ(readFile(logPath), stored + "X");
+    EXPECT_FALSE(log.failed());
+
+    log.close();
+    EXPECT_EQ(readFile(logPath), stored + "XY\r\n");
+    EXPECT_FALSE(log.failed());
+}
+
+TEST_F(LogStreamTest, OpenTruncatesOldFileAndWritesFromStart) {
+    writeFile(logPath, "an older and much longer log\r\n");
+    LogStream log;
+
+    log.open(logPath.string().c_str());
+    EXPECT_EQ(readFile(logPath), "");
+    log.close();
+    EXPECT_EQ(readFile(logPath), "");
+
+    writeFile(logPath, "an older and much longer log\r\n");
+    log.open(logPath.string().c_str());
+    log.write("new\n");
+    log.close();
+    EXPECT_EQ(readFile(logPath), "new\r\n");
+    EXPECT_FALSE(log.failed());
+}
+
+// A way to misuse the stream or a file it cannot open; each must fail silently.
+struct FailureCase {
+    const char* name;
+    // Prepares the log path; returns false where file modes are not enforced (root).
+    bool (*setUp)(const fs::path& log);
+    void (*use)(LogStream&, const fs::path& log);
+    // Contents of the log afterwards; nothing means no regular file there.
+    std::optional<std::string> stored;
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+bool nothingToPrepare(const fs::path&) { return true; }
+
+void openWriteClose(LogStream& log, const fs::path& path) {
+    log.open(path.string().c_str());
+    log.write("lost\n");
+    log.close();
+}
+
+const FailureCase failureCases[] = {
+    {"ReadOnlyFile",
+     [](const fs::path& path) {
+         writeFile(path, "kept");
+         fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+         // Root ignores file modes, so the file would be writable anyway.
+         return !std::ofstream(path, std::ios::app).is_open();
+     },
+     openWriteClose, "kept"},
+    {"DirectoryNamedLikeFile",
+     [](const fs::path& path) {
+         fs::create_directory(path);
+         return true;
+     },
+     openWriteClose, std::nullopt},
+    {"PathInMissingDirectory", nothingToPrepare,
+     [](LogStream& log, const fs::path& path) { openWriteClose(log, path / "missing" / "packets.log"); }, std::nullopt},
+    {"WriteAfterClose", nothingToPrepare,
+     [](LogStream& log, const fs::path& path) {
+         log.open(path.string().c_str());
+         log.write("early\n");
+         log.close();
+         log.write("late\n");
+     },
+     "early\r\n"},
+    {"CloseTwice", nothingToPrepare,
+     [](LogStream& log, const fs::path& path) {
+         log.open(path.string().c_str());
+         log.write("once\n");
+         log.close();
+         log.close();
+     },
+     "once\r\n"},
+    {"OpenWhileOpenKeepsFirstFile", nothingToPrepare,
+     [](LogStream& log, const fs::path& path) {
+         log.open(path.string().c_str());
+         log.write("first\n");
+         log.open((path.string() + ".other").c_str());
+         log.write("dropped\n");
+         log.close();
+     },
+     "first\r\n"},
+};
+
+class LogStreamFailureTest : public LogStreamTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LogStreamFailureTest, IsSilentAndSetsFailed) {
+    const FailureCase& c = GetParam();
+    if (!c.setUp(logPath)) GTEST_SKIP() << "running as root, which ignores file modes";
+
+    LogStream log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    c.use(log, logPath);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.failed());
+    EXPECT_FALSE(log.is_open());
+    EXPECT_EQ(readFile(logPath), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogStreamFailureTest, testing::ValuesIn(failureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LogStreamTest, DestructionWritesBufferAndClosesFile) {
+    {
+        LogStream log;
+        log.open(logPath.string().c_str());
+        log.write("tail\n");
+        EXPECT_EQ(fs::file_size(logPath), 0u);
+    }
+    EXPECT_EQ(readFile(logPath), "tail\r\n");
+}
+
+TEST_F(LogStreamTest, RefusedWriteSetsFailedForGood) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to refuse writes";
+
+    // Refused when a full piece is handed over.
+    LogStream log;
+    log.open("/dev/full");
+    ASSERT_TRUE(log.is_open());
+    const std::string almostFull(4095, 'f');
+    log.write(almostFull.c_str());
+    EXPECT_FALSE(log.failed());
+    log.write("ab\n");
+    EXPECT_TRUE(log.failed());
+    // Later records go nowhere; closing still works.
+    log.write("later\n");
+    log.close();
+    EXPECT_TRUE(log.failed());
+    EXPECT_FALSE(log.is_open());
+
+    // Refused when the remainder is written at close.
+    LogStream atClose;
+    atClose.open("/dev/full");
+    atClose.write("short\n");
+    EXPECT_FALSE(atClose.failed());
+    atClose.close();
+    EXPECT_TRUE(atClose.failed());
+    EXPECT_FALSE(atClose.is_open());
+}
+
+}  // namespace
