@@ -22,6 +22,8 @@ public:
     virtual std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) = 0;
     // Delivers messages until the application is terminated.
     virtual void Run(TApplication& application) = 0;
+    // Handles the messages that have arrived and returns.
+    virtual void ProcessMessages(TApplication& application) = 0;
     virtual void ShowError(const String& message) = 0;
 };
 

@@ -43,6 +43,8 @@ LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     return message.Result;
 }
 
+void TForm::Show() { window_->Show(); }
+
 void TForm::Close() {
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
@@ -79,9 +81,11 @@ void TApplication::Create(std::unique_ptr<TForm> form, const PublishedNames& nam
 
 void TApplication::Run() {
     if (!MainForm) return;
-    MainForm->Window().Show();
+    MainForm->Show();
     platform_->Run(*this);
 }
+
+void TApplication::ProcessMessages() { platform_->ProcessMessages(*this); }
 
 void TApplication::ShowException(Exception* error) { platform_->ShowError(error->Message); }
 

@@ -56,6 +56,7 @@ public:
     virtual void Dispatch(TMessage& Message);
     // Sends a message through Dispatch and returns its result.
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+    void Show();
     // Closes the form as its close box does.
     void Close();
 
@@ -123,6 +124,8 @@ public:
     }
     // Shows the main form and handles messages until it closes.
     void Run();
+    // Handles the messages waiting and returns: lets a long task keep the windows alive.
+    void ProcessMessages();
     void ShowException(Exception* error);
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }

@@ -50,37 +50,13 @@ public:
     }
 
     void Run(TApplication& application) override {
-        Display* display = connection_->display;
-        auto& main = static_cast<X11FormWindow&>(application.MainForm->Window());
         while (!application.Terminated()) {
-            if (closeRequested) {
-                closeRequested = 0;
-                application.MainForm->Perform(WM_CLOSE, 0, 0);
-                continue;
-            }
-            // Requests are batched: they go out, and changed texts are painted, only when
-            // every event that has arrived is handled.
-            if (XEventsQueued(display, QueuedAlready) == 0) {
-                for (auto* window : windows_) window->PaintChanged();
-                XFlush(display);
-                if (XEventsQueued(display, QueuedAfterReading) == 0) {
-                    WaitForInput(display);
-                    continue;
-                }
-            }
-            XEvent event;
-            XNextEvent(display, &event);
-            if (rawInput_->IsInputEvent(event)) {
-                HRAWINPUT packet = rawInput_->Read(event);
-                // Raw input goes to the program only while its window has the focus.
-                if (packet && main.Focused()) application.MainForm->Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
-                continue;
-            }
-            for (auto* window : windows_)
-                if (window->Handle(event)) break;
+            HandleQueued(application);
+            if (!application.Terminated() && !closeRequested) WaitForInput();
         }
-        XFlush(display);
     }
+
+    void ProcessMessages(TApplication& application) override { HandleQueued(application); }
 
     void ShowError(const String& message) override {
         std::fprintf(stderr, "Mistrel: %s\n", message.c_str());
@@ -88,8 +64,42 @@ public:
     }
 
 private:
-    void WaitForInput(Display* display) {
-        pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    // Handles every event that has arrived, then paints what changed and sends the batched
+    // requests: output goes out only when the queue is empty.
+    void HandleQueued(TApplication& application) {
+        Display* display = connection_->display;
+        while (!application.Terminated()) {
+            if (closeRequested) {
+                closeRequested = 0;
+                application.MainForm->Perform(WM_CLOSE, 0, 0);
+                continue;
+            }
+            if (XEventsQueued(display, QueuedAlready) == 0) {
+                for (auto* window : windows_) window->PaintChanged();
+                XFlush(display);
+                if (XEventsQueued(display, QueuedAfterReading) == 0) break;
+            }
+            XEvent event;
+            XNextEvent(display, &event);
+            Handle(application, event);
+        }
+        XFlush(display);
+    }
+
+    void Handle(TApplication& application, XEvent& event) {
+        if (rawInput_->IsInputEvent(event)) {
+            HRAWINPUT packet = rawInput_->Read(event);
+            // Raw input goes to the program only while its main window has the focus.
+            auto& main = static_cast<X11FormWindow&>(application.MainForm->Window());
+            if (packet && main.Focused()) application.MainForm->Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
+            return;
+        }
+        for (auto* window : windows_)
+            if (window->Handle(event)) return;
+    }
+
+    void WaitForInput() {
+        pollfd fds[] = {{ConnectionNumber(connection_->display), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (poll(fds, wakeRead_ >= 0 ? 2 : 1, -1) > 0 && fds[1].revents & POLLIN) {
             char bytes[16];
             while (read(wakeRead_, bytes, sizeof bytes) > 0) {}

@@ -1,0 +1,37 @@
+// The program's main window created in the test process, on a private Xvfb, so that tests can
+// drive it through its own code and read back what it shows.
+#pragma once
+
+#include "principal.h"
+#include "program_process.h"
+#include "x_client.h"
+#include "xvfb.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class InProcessProgram {
+public:
+    // Made on first use: the window is shown, has the focus and has been painted.
+    static InProcessProgram& Get();
+
+    TForm1& Form() { return *Form1; }
+    const std::string& Display() const { return xvfb_.Display(); }
+    XClient& Client() { return *client_; }
+    Window FormWindow() const { return window_; }
+    const TempDirectory& Directory() const { return directory_; }
+
+    // Handles what has arrived, paints and sends it all to the server.
+    void Pump();
+    // Pumps until condition holds; false when timeout passed first.
+    bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+private:
+    InProcessProgram();
+
+    Xvfb xvfb_;
+    TempDirectory directory_;
+    std::unique_ptr<XClient> client_;
+    Window window_ = 0;
+};

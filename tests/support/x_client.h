@@ -1,0 +1,49 @@
+// A test's own connection to the X server: finding the program's window, reading its pixels,
+// closing it through the window manager protocol.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    Display* display() const { return display_; }
+
+    // The top-level window with this name, waited for up to timeout.
+    std::optional<Window> WaitForWindow(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(20));
+    // Asks the window to close, as a window manager's close box does.
+    void RequestClose(Window window);
+    // The window's position relative to the root, and its size.
+    struct Geometry {
+        int x, y, width, height;
+    };
+    Geometry GetGeometry(Window window);
+    std::vector<Window> Children(Window window);
+    std::string Name(Window window);
+
+    // Colours as 0x00RRGGBB.
+    using Picture = std::vector<std::uint32_t>;
+    Picture Pixels(Window window, int x, int y, int width, int height);
+    std::uint32_t Pixel(Window window, int x, int y) { return Pixels(window, x, y, 1, 1)[0]; }
+
+    // Gives the keyboard focus to the root window, away from every application window.
+    void FocusRoot();
+    Window Focus();
+
+private:
+    Display* display_;
+};
+
+// Polls condition until it holds or timeout passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));

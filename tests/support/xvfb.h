@@ -1,0 +1,22 @@
+// A private X server for a test run: an Xvfb started on a free display and stopped at the end.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+class Xvfb {
+public:
+    // Starts Xvfb with the given extra arguments; throws std::runtime_error when it cannot.
+    explicit Xvfb(const std::string& extraArguments = "");
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& Display() const { return display_; }
+    // Stops the server now, as a crash of the display would.
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
