@@ -54,6 +54,9 @@ LONG TakeWhole(double& amount) {
 X11RawInput::X11RawInput(Connection& connection) : connection_(connection) {
     int event = 0, error = 0, opcode = 0;
     if (!XQueryExtension(connection_.display, "XInputExtension", &opcode, &event, &error)) return;
+    // XInput 2 events travel as generic events: without that extension none would arrive.
+    int geOpcode = 0;
+    if (!XQueryExtension(connection_.display, "Generic Event Extension", &geOpcode, &event, &error)) return;
     int major = 2, minor = 2;
     if (XIQueryVersion(connection_.display, &major, &minor) != Success || major * 100 + minor < 202) return;
     opcode_ = opcode;
