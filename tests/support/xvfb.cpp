@@ -6,16 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
-Xvfb::Xvfb(const std::string& extraArguments) {
+Xvfb::Xvfb(const std::vector<std::string>& extraArguments) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-    std::istringstream extra(extraArguments);
-    for (std::string word; extra >> word;) words.push_back(word);
+    words.insert(words.end(), extraArguments.begin(), extraArguments.end());
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 class Xvfb {
 public:
     // Starts Xvfb with the given extra arguments; throws std::runtime_error when it cannot.
-    explicit Xvfb(const std::string& extraArguments = "");
+    explicit Xvfb(const std::vector<std::string>& extraArguments = {});
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
