@@ -80,7 +80,7 @@ public:
     void Field(const String& name, Control*& field) {
         fields_[name] = [&field, name](TControl& control) {
             field = dynamic_cast<Control*>(&control);
-            if (!field) throw Exception("Layout: control " + name + " is not of its field's class");
+            if (!field) throw Exception("control " + name + " is not of its field's class");
         };
     }
     template <class Form>
