@@ -11,7 +11,7 @@ InProcessProgram& InProcessProgram::Get() {
     return program;
 }
 
-InProcessProgram::InProcessProgram() {
+InProcessProgram::InProcessProgram() : xvfb_({}, Xvfb::Ending::WithLastClient) {
     setenv("DISPLAY", xvfb_.Display().c_str(), 1);
     if (chdir(directory_.Path().c_str()) != 0) throw std::runtime_error("cannot enter " + directory_.Path());
     client_ = std::make_unique<XClient>(xvfb_.Display());

@@ -30,6 +30,8 @@ public:
 private:
     InProcessProgram();
 
+    // The program's windows are destroyed with the application object at exit, after this one:
+    // the server must outlive them, so it ends by itself when the process's connections close.
     Xvfb xvfb_;
     TempDirectory directory_;
     std::unique_ptr<XClient> client_;

@@ -9,10 +9,13 @@
 #include <stdexcept>
 #include <vector>
 
-Xvfb::Xvfb(const std::vector<std::string>& extraArguments) {
+Xvfb::Xvfb(const std::vector<std::string>& extraArguments, Ending ending) : ending_(ending) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+    // -noreset keeps the masters a test adds when clients come and go; -terminate ends the
+    // server at its first reset instead, when the last client disconnects.
+    std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), ending == Ending::WithThisObject ? "-noreset" : "-terminate",
+                                      "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
     words.insert(words.end(), extraArguments.begin(), extraArguments.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -37,7 +40,9 @@ Xvfb::Xvfb(const std::vector<std::string>& extraArguments) {
     display_ = ":" + number;
 }
 
-Xvfb::~Xvfb() { Kill(); }
+Xvfb::~Xvfb() {
+    if (ending_ == Ending::WithThisObject) Kill();
+}
 
 void Xvfb::Kill() {
     if (pid_ <= 0) return;

@@ -7,8 +7,12 @@
 
 class Xvfb {
 public:
+    // How the server ends: stopped by the destructor, or by itself once its last client has gone
+    // (for a server the test process stays connected to until it exits).
+    enum class Ending { WithThisObject, WithLastClient };
+
     // Starts Xvfb with the given extra arguments; throws std::runtime_error when it cannot.
-    explicit Xvfb(const std::vector<std::string>& extraArguments = {});
+    explicit Xvfb(const std::vector<std::string>& extraArguments = {}, Ending ending = Ending::WithThisObject);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
@@ -19,5 +23,6 @@ public:
 
 private:
     pid_t pid_ = -1;
+    Ending ending_;
     std::string display_;
 };
