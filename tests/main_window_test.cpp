@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <array>
+#include <thread>
 
 namespace {
 
@@ -132,6 +133,24 @@ TEST(MainWindow, LabelsShowTheirTextInTheirColours) {
         std::uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
         EXPECT_NE(std::find(pixels.begin(), pixels.end(), rgb), pixels.end()) << label->Name;
     }
+}
+
+// The toolkit's error box shows the message (and says it on standard error) until it is closed.
+TEST(MainWindow, ShowExceptionShowsAnErrorBoxUntilItIsClosed) {
+    InProcessProgram& program = InProcessProgram::Get();
+    bool boxShown = false;
+    std::thread user([&] {
+        XClient client(program.Display());
+        auto box = client.WaitForWindow("Error");
+        boxShown = box.has_value();
+        if (box) client.RequestClose(*box);
+    });
+    ::testing::internal::CaptureStderr();
+    Exception error("the layout is broken");
+    Application->ShowException(&error);
+    user.join();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mistrel: the layout is broken\n");
 }
 
 }  // namespace
