@@ -84,7 +84,10 @@ void X11RawInput::LoadDevices() {
         // A device already known keeps the motion it has not reported yet.
         if (auto known = devices_.find(device.deviceid); known != devices_.end()) {
             for (auto& [number, axis] : made.axes)
-                if (known->second.axes.count(number)) axis.remainder = known->second.axes[number].remainder;
+                if (auto before = known->second.axes.find(number); before != known->second.axes.end()) {
+                    axis.remainder = before->second.remainder;
+                    axis.position = before->second.position;
+                }
             for (auto& [number, scroll] : made.scrolls)
                 if (known->second.scrolls.count(number)) scroll.remainder = known->second.scrolls[number].remainder;
         }
@@ -177,12 +180,9 @@ bool X11RawInput::MakePacket(const XIRawEvent& raw) {
     // Wheel motion comes either as scroll valuators or as legacy buttons 4 to 7, which the
     // server then marks as emulated: taking both would count every notch twice.
     if (raw.flags & XIPointerEmulated) return false;
+    // Raw events come only from devices that were listed before they were selected.
     auto device = devices_.find(raw.sourceid);
-    if (device == devices_.end()) {
-        LoadDevices();
-        device = devices_.find(raw.sourceid);
-        if (device == devices_.end()) return false;
-    }
+    if (device == devices_.end()) return false;
     packet_ = {};
     packet_.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), DeviceHandle(raw.sourceid), 0};
     RAWMOUSE& mouse = packet_.data.mouse;
@@ -193,14 +193,13 @@ bool X11RawInput::MakePacket(const XIRawEvent& raw) {
             if (!XIMaskIsSet(raw.valuators.mask, number)) continue;
             double v = *value++;
             if (auto axis = device->second.axes.find(number); axis != device->second.axes.end()) {
-                LONG& last = number == 0 ? mouse.lLastX : mouse.lLastY;
                 if (axis->second.absolute) {
                     // Absolute positions span 0 to 65535 across the axis' range.
                     double range = axis->second.max - axis->second.min;
-                    last = range > 0 ? static_cast<LONG>(std::lround((v - axis->second.min) * 65535 / range)) : 0;
+                    axis->second.position = range > 0 ? static_cast<LONG>(std::lround((v - axis->second.min) * 65535 / range)) : 0;
                     mouse.usFlags = MOUSE_MOVE_ABSOLUTE;
                 } else {
-                    last = TakeWhole(axis->second.remainder += v);
+                    (number == 0 ? mouse.lLastX : mouse.lLastY) = TakeWhole(axis->second.remainder += v);
                 }
             } else if (auto scroll = device->second.scrolls.find(number); scroll != device->second.scrolls.end()) {
                 // A notch is 120; scrolling down or left is negative on this platform's wheel.
@@ -211,6 +210,15 @@ bool X11RawInput::MakePacket(const XIRawEvent& raw) {
                     mouse.usButtonData = static_cast<USHORT>(data);
                 }
             }
+        }
+        // An absolute packet carries the whole position, also that of an axis that did not move.
+        if (mouse.usFlags == MOUSE_MOVE_ABSOLUTE) {
+            auto position = [&](int number) {
+                auto axis = device->second.axes.find(number);
+                return axis != device->second.axes.end() ? axis->second.position : 0;
+            };
+            mouse.lLastX = position(0);
+            mouse.lLastY = position(1);
         }
         return true;
     }

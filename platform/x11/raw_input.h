@@ -31,7 +31,8 @@ private:
     struct Axis {
         bool absolute = false;
         double min = 0, max = 0;
-        double remainder = 0;  // the part of the motion below a whole pixel, carried on
+        double remainder = 0;  // relative: the part of the motion below a whole pixel, carried on
+        LONG position = 0;     // absolute: the last position, scaled to 0..65535
     };
     struct Scroll {
         bool horizontal = false;
