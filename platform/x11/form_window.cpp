@@ -147,6 +147,10 @@ bool X11FormWindow::Handle(const XEvent& event) {
     }
     switch (event.type) {
     case Expose:
+        // A new main window takes the keyboard focus when it is first shown; by its first
+        // exposure it is viewable, as taking the focus requires, with or without a window manager.
+        if (!exposed_) XSetInputFocus(connection_.display, window_, RevertToParent, CurrentTime);
+        exposed_ = true;
         PaintExposed(event.xexpose);
         break;
     case MotionNotify:
@@ -159,10 +163,6 @@ bool X11FormWindow::Handle(const XEvent& event) {
     case ConfigureNotify:
         width_ = event.xconfigure.width;
         height_ = event.xconfigure.height;
-        break;
-    case MapNotify:
-        // A new main window takes the keyboard focus when it is shown.
-        XSetInputFocus(connection_.display, window_, RevertToParent, CurrentTime);
         break;
     case FocusIn:
         if (event.xfocus.detail != NotifyPointer) focused_ = true;

@@ -59,6 +59,7 @@ private:
     XftDraw* text_;
     std::vector<ChildControl> children_;
     std::vector<Label> labels_;
+    bool exposed_ = false;
     bool focused_ = false;
     bool anyChanged_ = false;
 };
