@@ -37,11 +37,14 @@ void Edge(const PaintTarget& target, int width, int height, const EdgeColors& co
     Frame(target, 1, 1, width - 2, height - 2, colors.innerTopLeft, colors.innerBottomRight);
 }
 
-int TextWidth(Connection& connection, XftFont* font, const String& text) {
+// Where a text's ink lies relative to its origin on the baseline, and its advance.
+XGlyphInfo Extents(Connection& connection, XftFont* font, const String& text) {
     XGlyphInfo extents;
     XftTextExtents8(connection.display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &extents);
-    return extents.xOff;
+    return extents;
 }
+
+int TextWidth(Connection& connection, XftFont* font, const String& text) { return Extents(connection, font, text).xOff; }
 
 void Text(const PaintTarget& target, XftFont* font, TColor color, int x, int top, const String& text) {
     XftDrawString8(target.text, target.connection.TextColor(color), font, x, top + font->ascent,
@@ -99,10 +102,15 @@ std::vector<String> EntryRows(Connection& connection, XftFont* font, const Strin
 
 }  // namespace
 
+// The label's box is its text's advance by the font's full height, widened to any ink that
+// reaches past it (a glyph hanging left of the origin, a stroke below the descent).
 XRectangle LabelBounds(Connection& connection, const TControl& label) {
-    int width = TextWidth(connection, connection.Font(label.Font), label.Caption());
-    return {static_cast<short>(label.Left), static_cast<short>(label.Top), static_cast<unsigned short>(width),
-            static_cast<unsigned short>(label.Height)};
+    XftFont* font = connection.Font(label.Font);
+    XGlyphInfo ink = Extents(connection, font, label.Caption());
+    int left = std::min(0, -ink.x), right = std::max<int>(ink.xOff, ink.width - ink.x);
+    int top = std::min(0, font->ascent - ink.y), bottom = std::max(font->ascent + font->descent, font->ascent - ink.y + ink.height);
+    return {static_cast<short>(label.Left + left), static_cast<short>(label.Top + top), static_cast<unsigned short>(right - left),
+            static_cast<unsigned short>(bottom - top)};
 }
 
 void PaintLabel(const PaintTarget& target, const TControl& label, TColor background, const XRectangle& erase) {

@@ -56,7 +56,12 @@ public:
         }
     }
 
-    void ProcessMessages(TApplication& application) override { HandleQueued(application); }
+    // Also waits until the server has carried out every request sent, so that what was drawn is
+    // on the screen when it returns.
+    void ProcessMessages(TApplication& application) override {
+        HandleQueued(application);
+        XSync(connection_->display, False);
+    }
 
     void ShowError(const String& message) override {
         std::fprintf(stderr, "Mistrel: %s\n", message.c_str());
