@@ -23,6 +23,13 @@ String TypeWord(DWORD type) {
     }
 }
 
+// A function of the module, by name, as the function type it stands for. Passing through
+// the generic function pointer type keeps the compiler from taking the cast for a mistake.
+template <class Function>
+Function Bind(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 int Fail(RAWINPUTDEVICELIST* list) {
     std::free(list);
     raw_input_reset();
@@ -44,9 +51,9 @@ int raw_input_init(TForm1* form) {
 
     HMODULE user32 = LoadLibraryA("user32.dll");
     if (!user32) return Fail(nullptr);
-    state.RegisterRawInputDevices_f = reinterpret_cast<RegisterRawInputDevices_t>(GetProcAddress(user32, "RegisterRawInputDevices"));
-    state.GetRawInputData_f = reinterpret_cast<GetRawInputData_t>(GetProcAddress(user32, "GetRawInputData"));
-    state.GetRawInputDeviceList_f = reinterpret_cast<GetRawInputDeviceList_t>(GetProcAddress(user32, "GetRawInputDeviceList"));
+    state.RegisterRawInputDevices_f = Bind<RegisterRawInputDevices_t>(user32, "RegisterRawInputDevices");
+    state.GetRawInputData_f = Bind<GetRawInputData_t>(user32, "GetRawInputData");
+    state.GetRawInputDeviceList_f = Bind<GetRawInputDeviceList_t>(user32, "GetRawInputDeviceList");
     if (!state.RegisterRawInputDevices_f || !state.GetRawInputData_f || !state.GetRawInputDeviceList_f) return Fail(nullptr);
 
     UINT count = 0;

@@ -1,0 +1,147 @@
+// The form's window: made from the layout's settings, with the system's own EDIT and BUTTON
+// controls as children; its window procedure hands every message to the form's Dispatch.
+#include "form_window.h"
+
+namespace {
+
+constexpr char kWindowClass[] = "TForm";
+
+// The toolkit's button-face colour stands for the system's, which the child controls use too.
+COLORREF SystemColor(TColor color) { return color == clBtnFace ? GetSysColor(COLOR_BTNFACE) : color; }
+
+// Appends text at the end of an edit control without touching what is there, so the cost of
+// a line does not grow with the length of the text. The control scrolls its caret, now at the
+// end, into view.
+void AppendText(HWND edit, const String& text) {
+    int end = GetWindowTextLengthA(edit);
+    SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+    SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+}  // namespace
+
+void Win32FormWindow::RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, "MAINICON");
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassExA(&windowClass)) throw Exception("cannot register the window class " + String(kWindowClass));
+}
+
+Win32FormWindow::Win32FormWindow(HINSTANCE instance, TForm& form)
+    : form_(form),
+      backgroundColor_(SystemColor(form.Color)),
+      background_(CreateSolidBrush(backgroundColor_)),
+      // The layout gives the outer bounds, frame and caption included; drawing leaves out the
+      // child controls.
+      window_(CreateWindowExA(0, kWindowClass, form.Caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, form.Left, form.Top, form.Width,
+                              form.Height, nullptr, nullptr, instance, nullptr)),
+      labels_(window_, fonts_, backgroundColor_),
+      canvas_(window_) {
+    if (!window_) throw Exception("cannot create the window of " + form.Name);
+    for (auto& control : form.Controls) {
+        if (control->Kind == ControlKind::Label) labels_.Add(*control);
+        else CreateChild(instance, *control);
+    }
+    // From here on the window procedure hands every message to the form: the toolkit attaches
+    // this window to the form before any further message can reach it.
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32FormWindow::~Win32FormWindow() {
+    // The form is going: what its destruction sends gets the system's default handling.
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+}
+
+void Win32FormWindow::CreateChild(HINSTANCE instance, TControl& control) {
+    const char* windowClass = "EDIT";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD extendedStyle = WS_EX_CLIENTEDGE;
+    switch (control.Kind) {
+    case ControlKind::Button:
+        windowClass = "BUTTON";
+        style |= BS_PUSHBUTTON;
+        extendedStyle = 0;
+        break;
+    case ControlKind::Edit: style |= ES_AUTOHSCROLL; break;
+    // Without ES_AUTOVSCROLL the control would refuse text beyond its visible lines.
+    case ControlKind::Memo: style |= ES_MULTILINE | ES_AUTOVSCROLL; break;
+    case ControlKind::Label: return;
+    }
+    if (!control.Enabled) style |= WS_DISABLED;
+    if (control.ReadOnly) style |= ES_READONLY;
+    HWND child = CreateWindowExA(extendedStyle, windowClass, control.Caption().c_str(), style, control.Left, control.Top, control.Width,
+                                 control.Height, window_, nullptr, instance, nullptr);
+    if (!child) throw Exception("cannot create the control " + control.Name);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.Font)), FALSE);
+    if (control.Kind == ControlKind::Memo) {
+        // No limit on the text: the memo keeps every line.
+        SendMessageA(child, EM_SETLIMITTEXT, 0, 0);
+        // Each entry ends with CR LF, as in the memo's line list; only new entries are sent.
+        control.OnTextChanged = [child, shown = 0](TControl& memo) mutable {
+            const TMemoLines& lines = *static_cast<TMemo&>(memo).Lines;
+            for (; shown < lines.Count(); ++shown) AppendText(child, lines[shown] + "\r\n");
+        };
+    } else {
+        control.OnTextChanged = [child](TControl& changed) { SetWindowTextA(child, changed.Caption().c_str()); };
+    }
+}
+
+void Win32FormWindow::Show() { ShowWindow(window_, SW_SHOWNORMAL); }
+
+int Win32FormWindow::ClientWidth() const {
+    RECT client;
+    GetClientRect(window_, &client);
+    return client.right;
+}
+
+int Win32FormWindow::ClientHeight() const {
+    RECT client;
+    GetClientRect(window_, &client);
+    return client.bottom;
+}
+
+void Win32FormWindow::DefaultHandler(TMessage& message) {
+    switch (message.Msg) {
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(window_, &client);
+        FillRect(reinterpret_cast<HDC>(message.WParam), &client, background_.Get());
+        message.Result = 1;
+        break;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window_, &paint);
+        labels_.Paint(dc);
+        EndPaint(window_, &paint);
+        break;
+    }
+    default: message.Result = DefWindowProcA(window_, message.Msg, message.WParam, message.LParam);
+    }
+}
+
+LRESULT CALLBACK Win32FormWindow::WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    // While the window is being made or destroyed there is no form to ask.
+    if (!self) return DefWindowProcA(window, msg, wParam, lParam);
+    TMessage message{msg, wParam, lParam, 0};
+    // An exception cannot travel back through the system's frames to the message loop: it is
+    // reported here, as the loop reports it, and the loop goes on.
+    try {
+        self->form_.Dispatch(message);
+    } catch (Exception& error) {
+        Application->ShowException(&error);
+    } catch (...) {
+        Exception unknown("");
+        Application->ShowException(&unknown);
+    }
+    // A message sent from another thread or program is handled while the message loop waits
+    // in GetMessage; should it end the application (WM_CLOSE), the quit message wakes the loop.
+    if (Application->Terminated()) PostQuitMessage(0);
+    return message.Result;
+}

@@ -1,0 +1,47 @@
+// The Win32 driver: registers the form window class, makes the form windows and runs the
+// message loop. The one file that names the driver's concrete classes.
+#include "driver.h"
+#include "form_window.h"
+
+#include <cstdio>
+
+namespace {
+
+class Win32Platform : public PlatformDriver {
+public:
+    void Initialize() override {
+        // Diagnostics reach a pipe as they are written. The C runtime here buffers _IOLBF
+        // streams fully, so stdout goes unbuffered; every diagnostic is one printf of a line.
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        Win32FormWindow::RegisterWindowClass(instance_);
+    }
+
+    std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) override { return std::make_unique<Win32FormWindow>(instance_, form); }
+
+    // Ends with the application, or at the quit message that a form window posts when the
+    // application ends while GetMessage waits.
+    void Run(TApplication& application) override {
+        MSG msg;
+        while (!application.Terminated() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    void ProcessMessages(TApplication& application) override {
+        MSG msg;
+        while (!application.Terminated() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    void ShowError(const String& message) override { MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR); }
+
+private:
+    const HINSTANCE instance_ = GetModuleHandleA(nullptr);
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformDriver> CreatePlatformDriver() { return std::make_unique<Win32Platform>(); }
