@@ -1,6 +1,9 @@
 // LogStream: buffering, LF to CR LF translation and failure tracking for the packet log.
 #include "log_stream.h"
 
+#include <algorithm>
+#include <cstring>
+
 LogStream logFile;
 
 LogStream::~LogStream() {
@@ -28,8 +31,10 @@ void LogStream::write(const char* record) {
         return;
     }
     if (!buffer_) buffer_ = std::make_unique<char[]>(bufferSize);
-    for (; *record != '\0'; ++record) {
-        buffer_[used_++] = *record;
+    for (std::size_t left = std::strlen(record); left > 0;) {
+        std::size_t piece = std::min(left, bufferSize - used_);
+        std::memcpy(buffer_.get() + used_, record, piece);
+        used_ += piece, record += piece, left -= piece;
         if (used_ == bufferSize) {
             flush();
             // After a refused write nothing more may reach the file.
@@ -51,9 +56,17 @@ void LogStream::close() {
 void LogStream::flush() {
     char out[2 * bufferSize];
     std::size_t n = 0;
-    for (std::size_t i = 0; i < used_; ++i) {
-        if (buffer_[i] == '\n') out[n++] = '\r';
-        out[n++] = buffer_[i];
+    const char* end = buffer_.get() + used_;
+    // Copied a line at a time, each LF stored as CR LF.
+    for (const char* line = buffer_.get(); line < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        const char* stop = lf ? lf : end;
+        std::memcpy(out + n, line, static_cast<std::size_t>(stop - line));
+        n += static_cast<std::size_t>(stop - line);
+        if (!lf) break;
+        out[n++] = '\r';
+        out[n++] = '\n';
+        line = lf + 1;
     }
     used_ = 0;
     if (n > 0 && std::fwrite(out, 1, n, file_) != n) failed_ = true;
