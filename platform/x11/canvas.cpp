@@ -15,9 +15,7 @@ X11Canvas::~X11Canvas() {
 }
 
 void X11Canvas::Use(TColor color, TPenMode mode) {
-    auto [known, added] = pixels_.try_emplace(color);
-    if (added) known->second = connection_.Pixel(color);
-    unsigned long pixel = known->second;
+    unsigned long pixel = connection_.Pixel(color);
     if (pixel != foreground_) XSetForeground(connection_.display, gc_, foreground_ = pixel);
     int function = mode == pmXor ? GXxor : GXcopy;
     if (function != function_) XSetFunction(connection_.display, gc_, function_ = function);

@@ -3,7 +3,6 @@
 
 #include "connection.h"
 
-#include <map>
 #include <vector>
 
 class X11Canvas {
@@ -24,7 +23,6 @@ private:
     GC gc_;
     std::vector<XPoint> outline_;       // an ellipse's pixels, placed, kept to save allocations
     std::vector<XRectangle> interior_;
-    std::map<TColor, unsigned long> pixels_;  // the pixel value of each colour drawn, worked out once
     unsigned long foreground_ = 0;
     int function_ = GXcopy;
 };

@@ -15,20 +15,22 @@ Display* OpenDisplay() {
     return display;
 }
 
-// The shift that puts an 8-bit channel at the top of a visual's mask.
-unsigned long Channel(unsigned value, unsigned long mask) {
-    unsigned long scaled = value;
-    int bits = 0;
-    for (unsigned long m = mask; m; m >>= 1) bits += m & 1;
-    scaled = bits >= 8 ? scaled << (bits - 8) : scaled >> (8 - bits);
-    int shift = 0;
-    while (mask && !(mask >> shift & 1)) ++shift;
-    return scaled << shift & mask;
+// Where a channel's bits lie in a visual's pixel, worked out once from its mask.
+Connection::ChannelLayout LayoutOf(unsigned long mask) {
+    Connection::ChannelLayout layout{0, 0, mask};
+    while (mask && !(mask >> layout.shift & 1)) ++layout.shift;
+    for (unsigned long m = mask >> layout.shift; m & 1; m >>= 1) ++layout.bits;
+    return layout;
 }
 
 }  // namespace
 
-Connection::Connection() : display(OpenDisplay()), screen(DefaultScreen(display)) {
+Connection::Connection()
+    : display(OpenDisplay()),
+      screen(DefaultScreen(display)),
+      red_(LayoutOf(DefaultVisual(display, screen)->red_mask)),
+      green_(LayoutOf(DefaultVisual(display, screen)->green_mask)),
+      blue_(LayoutOf(DefaultVisual(display, screen)->blue_mask)) {
     XSetIOErrorHandler(OnConnectionLost);
     wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -52,9 +54,12 @@ int Connection::OnConnectionLost(Display*) {
 }
 
 unsigned long Connection::Pixel(TColor color) const {
-    const Visual* visual = DefaultVisual(display, screen);
-    return Channel(color & 0xFF, visual->red_mask) | Channel(color >> 8 & 0xFF, visual->green_mask) |
-           Channel(color >> 16 & 0xFF, visual->blue_mask);
+    // An 8-bit channel scaled to the visual's width for it, then shifted into place.
+    auto channel = [](unsigned value, const ChannelLayout& layout) {
+        unsigned long scaled = layout.bits >= 8 ? value << (layout.bits - 8) : value >> (8 - layout.bits);
+        return scaled << layout.shift & layout.mask;
+    };
+    return channel(color & 0xFF, red_) | channel(color >> 8 & 0xFF, green_) | channel(color >> 16 & 0xFF, blue_);
 }
 
 XftColor* Connection::TextColor(TColor color) {

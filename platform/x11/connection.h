@@ -33,10 +33,16 @@ public:
     // Set once the connection has broken: nothing more may be sent.
     static bool Lost() { return lost_; }
 
+    struct ChannelLayout {
+        int shift, bits;
+        unsigned long mask;
+    };
+
 private:
     static int OnConnectionLost(Display*);
     static inline bool lost_ = false;
 
+    const ChannelLayout red_, green_, blue_;
     std::map<TColor, XftColor> textColors_;
     std::map<std::pair<String, int>, XftFont*> fonts_;
 };
