@@ -29,7 +29,6 @@ public:
     void PaintChanged();
     // Whether this window has the keyboard focus, as the focus events so far say.
     bool Focused() const { return focused_; }
-    Window Id() const { return window_; }
 
 private:
     struct ChildControl {
