@@ -89,7 +89,8 @@ void X11RawInput::LoadDevices() {
                     axis.position = before->second.position;
                 }
             for (auto& [number, scroll] : made.scrolls)
-                if (known->second.scrolls.count(number)) scroll.remainder = known->second.scrolls[number].remainder;
+                if (auto before = known->second.scrolls.find(number); before != known->second.scrolls.end())
+                    scroll.remainder = before->second.remainder;
         }
     }
     XIFreeDeviceInfo(info);
