@@ -1,0 +1,95 @@
+// The pacing process: clock_nanosleep to each tick's absolute deadline, then one motion a mouse.
+#include "paced_stream.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XTest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+long Nanoseconds(const timespec& time) { return time.tv_sec * 1'000'000'000L + time.tv_nsec; }
+
+timespec Time(long nanoseconds) { return {nanoseconds / 1'000'000'000L, nanoseconds % 1'000'000'000L}; }
+
+long Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Nanoseconds(now);
+}
+
+PacedStream::Result Send(const std::string& name, const std::vector<int>& deviceIds, double hz, long ticks, MotionPattern pattern) {
+    PacedStream::Result result;
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display) return result;
+    std::vector<XDevice*> devices;
+    for (int id : deviceIds) devices.push_back(XOpenDevice(display, static_cast<XID>(id)));
+    const long period = static_cast<long>(1e9 / hz), start = Now();
+    for (long tick = 0; tick < ticks && !stopRequested; ++tick) {
+        const long deadline = start + tick * period;
+        const timespec wake = Time(deadline);
+        // A signal wakes the sleep early; the stop is seen at the loop's test.
+        if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) continue;
+        if (Now() > deadline + period) ++result.lateTicks;
+        for (std::size_t mouse = 0; mouse < devices.size(); ++mouse) {
+            Motion motion = pattern(static_cast<int>(mouse), tick);
+            int axes[2] = {motion.dx, motion.dy};
+            XTestFakeDeviceMotionEvent(display, devices[mouse], True, 0, axes, 2, CurrentTime);
+        }
+        XFlush(display);
+        result.packets += static_cast<long>(devices.size());
+    }
+    XSync(display, False);
+    result.seconds = static_cast<double>(Now() - start) * 1e-9;
+    for (XDevice* device : devices) XCloseDevice(display, device);
+    XCloseDisplay(display);
+    return result;
+}
+
+}  // namespace
+
+PacedStream::PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long ticks, MotionPattern pattern) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        close(pipeFds[0]);
+        struct sigaction action{};
+        action.sa_handler = [](int) { stopRequested = 1; };
+        sigaction(SIGTERM, &action, nullptr);
+        Result result = Send(display, deviceIds, hz, ticks, pattern);
+        [[maybe_unused]] auto written = write(pipeFds[1], &result, sizeof result);
+        // The parent's objects (its X server above all) belong to the parent: no destructors here.
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    results_ = pipeFds[0];
+}
+
+PacedStream::~PacedStream() {
+    if (pid_ > 0) Stop();
+}
+
+PacedStream::Result PacedStream::Finish() {
+    Result result;
+    if (pid_ <= 0) return result;
+    if (read(results_, &result, sizeof result) != sizeof result) result = {};
+    close(results_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return result;
+}
+
+PacedStream::Result PacedStream::Stop() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    return Finish();
+}
