@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ > 0) return;
+    // Nothing the benchmark started outlives it, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (output == Output::Files) {
         dup2(open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);

@@ -77,5 +77,7 @@ void RunLiveSection(const BenchOptions& options, Failures& failures) {
 
     floor.Signal(SIGTERM);
     if (floor.Wait(std::chrono::seconds(30)) != 0) failures.push_back("live: the floor client did not end cleanly at SIGTERM");
+    else if (long records = Records(floorDirectory.File("log.txt")); records != sent)
+        failures.push_back(Format("live: the floor client logged %ld records of %ld packets sent", records, sent));
     if (std::string failure = run.Finish(sent); !failure.empty()) failures.push_back("live: " + failure);
 }

@@ -4,7 +4,8 @@
 // exits 0 when it ran to the end, 1 when something failed (said on standard error).
 //
 // Usage: mistrel_bench [--program PATH] [--floor PATH] [--windows-program PATH --wine PATH]
-//                      [SECTION...]   sections: bursts backlog live latency windows (all)
+//                      [SECTION...]   sections: bursts backlog live latency windows (all; windows
+//                                     when its program is given)
 #include "sections.h"
 
 #include <chrono>
@@ -12,8 +13,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,13 +53,20 @@ int main(int argc, char** argv) {
             if (section.first == argv[i]) chosen.push_back(section), known = true;
         if (!known) return Usage();
     }
-    if (chosen.empty()) chosen = kSections;
+    // By default every section runs; the Windows one when its program is given.
+    if (chosen.empty())
+        for (const auto& section : kSections)
+            if (section.second != RunWindowsSection || !options.windowsProgram.empty()) chosen.push_back(section);
     // The programs run in directories of their own.
     for (std::string* path : {&options.program, &options.floorClient, &options.windowsProgram, &options.wine})
         if (path->find('/') != std::string::npos) *path = std::filesystem::absolute(*path).string();
     // The figures appear as they are measured, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    std::printf("Mistrel benchmark of %s\n", options.program.c_str());
+    std::ifstream loadAverage("/proc/loadavg");
+    double load = 0;
+    loadAverage >> load;
+    std::printf("Mistrel benchmark of %s, on %u cores, load average %.2f at the start\n", options.program.c_str(),
+                std::thread::hardware_concurrency(), load);
 
     Failures failures;
     for (const auto& [name, run] : chosen) {

@@ -7,20 +7,15 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-// The records in a log: each ends in a line feed.
-long Records(const std::string& path) {
-    std::ifstream log(path, std::ios::binary);
-    return std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n');
-}
-
-}  // namespace
-
 MistrelRun::MistrelRun(const std::string& program, int mice)
     : mice_(xvfb_.Display(), mice),
       mistrel_({program}, directory_.Path(), xvfb_.Display(), ChildProcess::Output::Files),
       window_(xvfb_.Display()) {}
+
+long Records(const std::string& path) {
+    std::ifstream log(path, std::ios::binary);
+    return std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n');
+}
 
 pid_t MistrelRun::ServerPid() {
     // The process at the other end of a local connection is the server.

@@ -34,3 +34,6 @@ private:
     ChildProcess mistrel_;
     MistrelWindow window_;
 };
+
+// The records in a packet log: each ends in a line feed.
+long Records(const std::string& path);

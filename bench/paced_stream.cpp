@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ PacedStream::PacedStream(const std::string& display, const std::vector<int>& dev
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(pipeFds[0]);
         struct sigaction action{};
         action.sa_handler = [](int) { stopRequested = 1; };

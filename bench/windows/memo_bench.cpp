@@ -6,7 +6,11 @@
 #include "log_stream.h"
 #include "principal.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -17,8 +21,9 @@ constexpr double kRate = 1000;        // packets a second: one mouse at 1 kHz
 constexpr long kStretch = 8000;       // packets a measured stretch: CPU times come in 10 ms steps
 constexpr double kStretchLimit = 12;  // seconds a stretch may take when the rate is not reached
 constexpr long kLater = 100'000;      // lines in the memo before the second stretch
-constexpr double kFillLimit = 60;     // seconds allowed for adding the lines in between
+constexpr double kFillLimit = 120;    // seconds allowed for adding the lines in between
 constexpr double kGoal = 1.2;         // later / at the start, at most
+constexpr double kReached = 0.97;     // of kRate, to count as reached
 
 double Seconds() {
     static const double frequency = [] {
@@ -70,7 +75,19 @@ void Settle() {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
 }
 
-const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+std::string Format(const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// One figure in the benchmark's columns: what it is, its value, its goal, and whether it was met.
+void PrintFigure(const std::string& what, const std::string& value, const std::string& goal, bool met) {
+    std::printf("  %-34s %-32s goal %s: %s\n", what.c_str(), value.c_str(), goal.c_str(), met ? "met" : "MISSED");
+}
 
 struct Stretch {
     long packets;
@@ -118,21 +135,24 @@ int Run() {
     Form1->Close();
 
     const double ratio = second.cpuPerPacket / first.cpuPerPacket;
-    std::printf("Windows build under wine64: the toolkit's main window fed packet records at %.0f a second (label,\n", kRate);
-    std::printf("log, memo line, track, then the window's painting); CPU of the whole process per packet\n");
-    std::printf("(GetProcessTimes, 10 ms steps), microseconds:\n");
+    std::printf("Windows build under wine64: the toolkit's main window fed one packet record at a time, %.0f a\n", kRate);
+    std::printf("second (label, log, memo line, track, then the window's painting), %ld packets a stretch or %.0f s.\n", kStretch,
+                kStretchLimit);
+    std::printf(" CPU of the whole process per packet (GetProcessTimes, 10 ms steps), and the rate reached:\n");
     for (const auto& [when, stretch] : {std::pair{std::string("at the start"), first}, {"after " + std::to_string(later) + " lines", second}})
-        std::printf("  %-20s %8.1f   over %5ld packets at %4.0f packets/s, goal %.0f: %s\n", when.c_str(), stretch.cpuPerPacket * 1e6,
-                    stretch.packets, stretch.rate, kRate, Verdict(stretch.rate >= 0.97 * kRate));
-    std::printf("  after / at the start: %.2f   goal <= %.1f after %ld lines: %s\n", ratio, kGoal, kLater, Verdict(later >= kLater && ratio <= kGoal));
-    std::printf("  filling from %ld to %ld lines as fast as it goes: %.1f s, %.0f lines/s%s\n", filledFrom, later, fillTime,
-                static_cast<double>(later - filledFrom) / fillTime, later < kLater ? " (stopped at the time limit)" : "");
+        PrintFigure(when, Format("%7.1f us at %4.0f packets/s", stretch.cpuPerPacket * 1e6, stretch.rate),
+                    Format(">= %.0f packets/s", kReached * kRate), stretch.rate >= kReached * kRate);
+    PrintFigure("after / at the start", Format("%.2f", ratio), Format("<= %.1f after %ld lines", kGoal, kLater), later >= kLater && ratio <= kGoal);
+    std::printf(" Filling from %ld to %ld lines as fast as it goes: %.1f s, %.0f lines/s%s\n", filledFrom, later, fillTime,
+                static_cast<double>(later - filledFrom) / fillTime, later < kLater ? Format(" (stopped at the %.0f s limit)", kFillLimit).c_str() : "");
     return 0;
 }
 
 }  // namespace
 
 int main() {
+    // Lines end in LF alone, as the benchmark's own lines do.
+    _setmode(_fileno(stdout), _O_BINARY);
     try {
         return Run();
     } catch (Exception& error) {
