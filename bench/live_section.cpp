@@ -1,7 +1,7 @@
-// Live rates: three mice at 1,000 Hz each, then at 4,000 Hz each, paced at absolute deadlines.
-// Mistrel, the floor client and the peer `xinput test-xi2 --root` (output to /dev/null), each a
-// process of its own, take the same stream at once; whole-process CPU per packet of each, and
-// Mistrel's against the other two, medians of 3 runs.
+// Live rates: three mice at 1,000 Hz each, then at 4,000 Hz each, each packet at its absolute
+// deadline. Mistrel, the floor client and the peer `xinput test-xi2 --root` (output to
+// /dev/null), each a process of its own, take the same stream at once; whole-process CPU per
+// packet of each, and Mistrel's against the other two, medians of 3 runs.
 #include "motion_patterns.h"
 #include "mistrel_run.h"
 #include "paced_stream.h"
@@ -37,10 +37,11 @@ void RunLiveSection(const BenchOptions& options, Failures& failures) {
     if (!WaitUntilIdle(pids) || floor.Wait(std::chrono::seconds(0)) || peer.Wait(std::chrono::seconds(0)))
         throw std::runtime_error("the floor client or the peer did not start");
 
-    std::printf("Live rates: %d mice (tracks 1 to 3), each tick one packet from each, ticks at absolute deadlines\n", kMice);
-    std::printf("(clock_nanosleep); Mistrel, the floor client (bare XInput 2, same record, 4,096-byte buffered log, no\n");
-    std::printf("drawing) and the peer `xinput test-xi2 --root` (output to /dev/null) take the stream at once, each a\n");
-    std::printf("process of its own. Whole-process CPU per packet (schedstat), medians of %d runs of %.0f s:\n", kRuns, kRunSeconds);
+    std::printf("Live rates: %d mice (tracks 1 to 3) at the same rate, their packets spread evenly in turn, each at\n", kMice);
+    std::printf("its absolute deadline (clock_nanosleep; late: sent after the next one's deadline). Mistrel, the floor\n");
+    std::printf("client (bare XInput 2, same record, 4,096-byte buffered log, no drawing) and the peer `xinput test-xi2\n");
+    std::printf("--root` (output to /dev/null) take the stream at once, each a process of its own. Whole-process CPU\n");
+    std::printf("per packet (schedstat), medians of %d runs of %.0f s:\n", kRuns, kRunSeconds);
     long sent = 0;
     for (double rate : kRates) {
         std::vector<double> cpu[kListeners], reached, floorRatios, peerRatios;
@@ -48,7 +49,7 @@ void RunLiveSection(const BenchOptions& options, Failures& failures) {
         for (int r = 0; r < kRuns; ++r) {
             double before[kListeners];
             for (int l = 0; l < kListeners; ++l) before[l] = CpuSeconds(pids[l]);
-            PacedStream stream(run.Display(), run.Mice().DeviceIds(), rate, static_cast<long>(rate * kRunSeconds), Roam);
+            PacedStream stream(run.Display(), run.Mice().DeviceIds(), rate, static_cast<long>(rate * kRunSeconds) * kMice, Roam);
             PacedStream::Result result = stream.Finish();
             if (result.packets == 0) throw std::runtime_error("the paced stream sent nothing");
             if (!run.Window().CaughtUp(std::chrono::milliseconds(1)) || !WaitUntilIdle(pids))
@@ -60,13 +61,13 @@ void RunLiveSection(const BenchOptions& options, Failures& failures) {
                 cpu[l].push_back(perPacket[l]);
             }
             reached.push_back(result.Rate());
-            late += result.lateTicks;
+            late += result.late;
             floorRatios.push_back(perPacket[kMistrel] / perPacket[kFloor]);
             peerRatios.push_back(perPacket[kMistrel] / perPacket[kPeer]);
         }
         const double asked = rate * kMice, reachedRate = Median(reached);
         std::printf(" %.0f Hz a mouse, %.0f packets/s:\n", rate, asked);
-        PrintFigure("rate reached", Format("%.0f packets/s (%ld late ticks)", reachedRate, late), Format(">= %.0f", kReached * asked),
+        PrintFigure("rate reached", Format("%.0f packets/s (%ld late)", reachedRate, late), Format(">= %.0f", kReached * asked),
                     reachedRate >= kReached * asked);
         for (int l = 0; l < kListeners; ++l)
             PrintReference(std::string(kNames[l]) + "'s CPU per packet", Format("%6.2f us", Median(cpu[l]) * 1e6));

@@ -1,4 +1,4 @@
-// The pacing process: clock_nanosleep to each tick's absolute deadline, then one motion a mouse.
+// The pacing process: clock_nanosleep to each packet's absolute deadline, then its motion.
 #include "paced_stream.h"
 
 #include <X11/Xlib.h>
@@ -27,26 +27,26 @@ long Now() {
     return Nanoseconds(now);
 }
 
-PacedStream::Result Send(const std::string& name, const std::vector<int>& deviceIds, double hz, long ticks, MotionPattern pattern) {
+PacedStream::Result Send(const std::string& name, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern) {
     PacedStream::Result result;
     Display* display = XOpenDisplay(name.c_str());
     if (!display) return result;
     std::vector<XDevice*> devices;
     for (int id : deviceIds) devices.push_back(XOpenDevice(display, static_cast<XID>(id)));
-    const long period = static_cast<long>(1e9 / hz), start = Now();
-    for (long tick = 0; tick < ticks && !stopRequested; ++tick) {
-        const long deadline = start + tick * period;
+    const long mice = static_cast<long>(devices.size());
+    const long period = static_cast<long>(1e9 / (hz * static_cast<double>(mice))), start = Now();
+    for (long packet = 0; packet < packets && !stopRequested; ++packet) {
+        const long deadline = start + packet * period;
         const timespec wake = Time(deadline);
         // A signal wakes the sleep early; the stop is seen at the loop's test.
         if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) continue;
-        if (Now() > deadline + period) ++result.lateTicks;
-        for (std::size_t mouse = 0; mouse < devices.size(); ++mouse) {
-            Motion motion = pattern(static_cast<int>(mouse), tick);
-            int axes[2] = {motion.dx, motion.dy};
-            XTestFakeDeviceMotionEvent(display, devices[mouse], True, 0, axes, 2, CurrentTime);
-        }
+        if (Now() > deadline + period) ++result.late;
+        const int mouse = static_cast<int>(packet % mice);
+        Motion motion = pattern(mouse, packet / mice);
+        int axes[2] = {motion.dx, motion.dy};
+        XTestFakeDeviceMotionEvent(display, devices[mouse], True, 0, axes, 2, CurrentTime);
         XFlush(display);
-        result.packets += static_cast<long>(devices.size());
+        ++result.packets;
     }
     XSync(display, False);
     result.seconds = static_cast<double>(Now() - start) * 1e-9;
@@ -57,7 +57,7 @@ PacedStream::Result Send(const std::string& name, const std::vector<int>& device
 
 }  // namespace
 
-PacedStream::PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long ticks, MotionPattern pattern) {
+PacedStream::PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
@@ -68,7 +68,7 @@ PacedStream::PacedStream(const std::string& display, const std::vector<int>& dev
         struct sigaction action{};
         action.sa_handler = [](int) { stopRequested = 1; };
         sigaction(SIGTERM, &action, nullptr);
-        Result result = Send(display, deviceIds, hz, ticks, pattern);
+        Result result = Send(display, deviceIds, hz, packets, pattern);
         [[maybe_unused]] auto written = write(pipeFds[1], &result, sizeof result);
         // The parent's objects (its X server above all) belong to the parent: no destructors here.
         _exit(0);

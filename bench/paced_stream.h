@@ -1,6 +1,6 @@
-// Mice sending at a live pace from a process of their own: every tick, one relative motion from
-// each mouse, the ticks at absolute deadlines from the start so that a late tick does not delay
-// the ones after it.
+// Mice sending at a live pace from a process of their own: each mouse at the same rate, their
+// packets spread evenly in turn, as mice that keep no step with each other; every packet at its
+// own absolute deadline from the start, so that a late one does not delay the ones after it.
 #pragma once
 
 #include "motion_patterns.h"
@@ -14,20 +14,20 @@ public:
     struct Result {
         long packets = 0;
         double seconds = 0;  // from the first tick until the server had taken the last
-        long lateTicks = 0;  // ticks sent more than one tick after their deadline
+        long late = 0;       // packets sent later than the next one's deadline
         double Rate() const { return seconds > 0 ? static_cast<double>(packets) / seconds : 0; }
     };
 
     // Starts sending from the mice with these X device ids (opened from a connection of the
-    // process's own), hz ticks a second, for ticks ticks or until Stop().
-    PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long ticks, MotionPattern pattern);
+    // process's own), hz packets a second from each, packets packets in all or until Stop().
+    PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern);
     ~PacedStream();
     PacedStream(const PacedStream&) = delete;
     PacedStream& operator=(const PacedStream&) = delete;
 
-    // Waits until every tick has been sent.
+    // Waits until every packet has been sent.
     Result Finish();
-    // Stops after the tick being sent.
+    // Stops after the packet being sent.
     Result Stop();
 
 private:
