@@ -36,25 +36,33 @@ int StretchOf(long first) {
     return -1;
 }
 
-double Seconds(std::chrono::steady_clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
 struct Burst {
     double wall, cpu;  // seconds per packet
 };
 
-}  // namespace
+struct Results {
+    std::vector<Burst> stretches[2];
+    std::vector<double> peerCpu;  // seconds per packet, a burst at the start
+    double wholeCpu = 0;          // seconds per packet, the whole run
+    long memoryFrom = 0, memoryTo = 0;
+};
 
-void RunBurstSection(const BenchOptions& options, Failures& failures) {
-    MistrelRun run(options.program, kMice);
+// Packets first to first + kBurst - 1 of the stream: the mice in turn, each roaming.
+void Inject(BenchMice& mice, long first) {
+    for (long n = first; n < first + kBurst; ++n) {
+        Motion motion = Roam(static_cast<int>(n % kMice), n / kMice);
+        mice.Move(static_cast<int>(n % kMice), motion.dx, motion.dy);
+    }
+    mice.Sync();
+}
+
+Results Measure(MistrelRun& run) {
+    Results results;
     ChildProcess& mistrel = run.Mistrel();
     TempDirectory peerDirectory;
     std::unique_ptr<ChildProcess> peer;
-    std::vector<Burst> bursts[2];
-    std::vector<double> peerCpu;
-    long memoryFrom = 0;
     const double cpuAtStart = CpuSeconds(mistrel.Pid());
-
-    for (long sent = 0; sent < kPackets;) {
+    for (long sent = 0; sent < kPackets; sent += kBurst) {
         const int stretch = StretchOf(sent);
         if (stretch == 0 && !peer) {
             peer = std::make_unique<ChildProcess>(std::vector<std::string>{"xinput", "test-xi2", "--root"}, peerDirectory.Path(), run.Display(),
@@ -64,65 +72,71 @@ void RunBurstSection(const BenchOptions& options, Failures& failures) {
         }
         mistrel.Signal(SIGSTOP);
         if (peer) peer->Signal(SIGSTOP);
-        for (long n = sent; n < sent + kBurst; ++n) {
-            Motion motion = Roam(static_cast<int>(n % kMice), n / kMice);
-            run.Mice().Move(static_cast<int>(n % kMice), motion.dx, motion.dy);
-        }
-        run.Mice().Sync();
-        sent += kBurst;
+        Inject(run.Mice(), sent);
 
         const double cpu = CpuSeconds(mistrel.Pid());
         const auto start = std::chrono::steady_clock::now();
         mistrel.Signal(SIGCONT);
         if (!run.Window().CaughtUp(std::chrono::milliseconds(1))) throw std::runtime_error("Mistrel did not work through a burst within 120 s");
-        const double wall = Seconds(std::chrono::steady_clock::now() - start);
-        if (stretch >= 0) bursts[stretch].push_back({wall / kBurst, (CpuSeconds(mistrel.Pid()) - cpu) / kBurst});
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (stretch >= 0) results.stretches[stretch].push_back({wall / kBurst, (CpuSeconds(mistrel.Pid()) - cpu) / kBurst});
         if (peer) {
             const double peerBefore = CpuSeconds(peer->Pid());
             peer->Signal(SIGCONT);
             if (!WaitUntilIdle({peer->Pid()})) throw std::runtime_error("the peer did not work through a burst within 120 s");
-            peerCpu.push_back((CpuSeconds(peer->Pid()) - peerBefore) / kBurst);
-            if (StretchOf(sent) != 0) peer.reset();
+            results.peerCpu.push_back((CpuSeconds(peer->Pid()) - peerBefore) / kBurst);
+            if (StretchOf(sent + kBurst) != 0) peer.reset();
         }
-        if (sent == kMemoryFrom) memoryFrom = RssBytes(mistrel.Pid());
+        if (sent + kBurst == kMemoryFrom) results.memoryFrom = RssBytes(mistrel.Pid());
     }
-    const double wholeCpu = (CpuSeconds(mistrel.Pid()) - cpuAtStart) / kPackets;
-    const long memoryTo = RssBytes(mistrel.Pid());
-    if (std::string failure = run.Finish(kPackets); !failure.empty()) failures.push_back("bursts: " + failure);
+    results.wholeCpu = (CpuSeconds(mistrel.Pid()) - cpuAtStart) / kPackets;
+    results.memoryTo = RssBytes(mistrel.Pid());
+    return results;
+}
 
+void Print(const Results& results) {
     std::printf("Bursts: %ld packets from %d mice (tracks 1 to 3) in bursts of %ld. Mistrel is stopped (SIGSTOP) while\n", kPackets,
                 kMice, kBurst);
     std::printf("a burst is injected whole, then works through it as fast as it can (SIGCONT until it has caught up).\n");
     std::printf("Measured: %ld bursts from packet %ld and %ld from packet %ld; medians, best or least in brackets.\n", kMeasured,
                 kStretchStarts[0], kMeasured, kStretchStarts[1]);
     const std::string when[2] = {Format("at the start (packet %ld)", kStretchStarts[0]), Format("after %ld packets", kStretchStarts[1])};
-    double medianCpu[2];
+    std::vector<double> walls[2], cpus[2];
+    for (int stretch = 0; stretch < 2; ++stretch)
+        for (const Burst& burst : results.stretches[stretch]) walls[stretch].push_back(burst.wall), cpus[stretch].push_back(burst.cpu);
+
     std::printf(" Throughput, whole path (raw event -> record -> log -> memo -> canvas), wall clock:\n");
     for (int stretch = 0; stretch < 2; ++stretch) {
-        std::vector<double> walls;
-        for (const Burst& burst : bursts[stretch]) walls.push_back(burst.wall);
-        const double median = 1 / Median(walls), best = 1 / Percentile(walls, 0);
+        const double median = 1 / Median(walls[stretch]), best = 1 / Percentile(walls[stretch], 0);
         PrintFigure(when[stretch], Format("%7.0f packets/s (%.0f)", median, best), Format(">= %.0f", kGoalRate), median >= kGoalRate);
     }
     std::printf(" CPU of the whole Mistrel process per packet (/proc/PID/task/*/schedstat):\n");
     for (int stretch = 0; stretch < 2; ++stretch) {
-        std::vector<double> cpus;
-        for (const Burst& burst : bursts[stretch]) cpus.push_back(burst.cpu);
-        medianCpu[stretch] = Median(cpus);
-        PrintFigure(when[stretch], Format("%6.2f us (%.2f)", medianCpu[stretch] * 1e6, Percentile(cpus, 0) * 1e6), Format("<= %.2f us", 1e6 / kGoalRate),
-                    medianCpu[stretch] <= 1 / kGoalRate);
+        const double median = Median(cpus[stretch]);
+        PrintFigure(when[stretch], Format("%6.2f us (%.2f)", median * 1e6, Percentile(cpus[stretch], 0) * 1e6), Format("<= %.2f us", 1e6 / kGoalRate),
+                    median <= 1 / kGoalRate);
     }
-    PrintFigure("whole run", Format("%6.2f us", wholeCpu * 1e6), Format("<= %.2f us", 1e6 / kGoalRate), wholeCpu <= 1 / kGoalRate);
-    const double growth = medianCpu[1] / medianCpu[0];
+    PrintFigure("whole run", Format("%6.2f us", results.wholeCpu * 1e6), Format("<= %.2f us", 1e6 / kGoalRate), results.wholeCpu <= 1 / kGoalRate);
+    const double growth = Median(cpus[1]) / Median(cpus[0]);
     PrintFigure("later / at the start", Format("%.3f", growth), Format("<= %.1f", kGoalGrowth), growth <= kGoalGrowth);
+
     std::printf(" Memory: Mistrel's resident set (RSS) from packet %ld to packet %ld:\n", kMemoryFrom, kPackets);
-    const double perPacket = static_cast<double>(memoryTo - memoryFrom) / static_cast<double>(kPackets - kMemoryFrom);
-    PrintFigure("RSS per packet", Format("%.1f bytes (%.1f -> %.1f MB)", perPacket, memoryFrom / 1e6, memoryTo / 1e6),
+    const double perPacket = static_cast<double>(results.memoryTo - results.memoryFrom) / static_cast<double>(kPackets - kMemoryFrom);
+    PrintFigure("RSS per packet", Format("%.1f bytes (%.1f -> %.1f MB)", perPacket, results.memoryFrom / 1e6, results.memoryTo / 1e6),
                 Format("< %.0f bytes", kGoalBytesPerPacket), perPacket < kGoalBytesPerPacket);
+
     std::printf(" Peer `xinput test-xi2 --root` (output to /dev/null), each burst at the start worked through on its own\n");
     std::printf(" after Mistrel; it gets 3 X events a packet (raw, slave and master motion) where Mistrel gets 1:\n");
-    const double peerMedian = Median(peerCpu);
-    PrintReference("peer's CPU per packet", Format("%6.2f us", peerMedian * 1e6));
-    const double ratio = medianCpu[0] / peerMedian;
+    const double peer = Median(results.peerCpu), ratio = Median(cpus[0]) / peer;
+    PrintReference("peer's CPU per packet", Format("%6.2f us", peer * 1e6));
     PrintFigure("Mistrel / peer", Format("%.3f", ratio), Format("<= %.0f", kGoalPeerRatio), ratio <= kGoalPeerRatio);
+}
+
+}  // namespace
+
+void RunBurstSection(const BenchOptions& options, Failures& failures) {
+    MistrelRun run(options.program, kMice);
+    const Results results = Measure(run);
+    if (std::string failure = run.Finish(kPackets); !failure.empty()) failures.push_back("bursts: " + failure);
+    Print(results);
 }
