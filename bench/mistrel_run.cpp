@@ -10,7 +10,7 @@
 MistrelRun::MistrelRun(const std::string& program, int mice)
     : mice_(xvfb_.Display(), mice),
       mistrel_({program}, directory_.Path(), xvfb_.Display(), ChildProcess::Output::Files),
-      window_(xvfb_.Display()) {}
+      window_(xvfb_.Display(), [this] { return !mistrel_.Wait(std::chrono::seconds(0)); }) {}
 
 long Records(const std::string& path) {
     std::ifstream log(path, std::ios::binary);

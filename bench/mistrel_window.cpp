@@ -11,11 +11,13 @@ constexpr int kEditWidth = 121, kEditHeight = 21;
 
 }  // namespace
 
-MistrelWindow::MistrelWindow(const std::string& display) : client_(display) {
-    auto found = client_.WaitForWindow("Corvane", std::chrono::seconds(60));
-    if (!found) throw std::runtime_error("Mistrel's window did not open");
+MistrelWindow::MistrelWindow(const std::string& display, const std::function<bool()>& running) : client_(display) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::optional<Window> found;
+    while (!found && running() && std::chrono::steady_clock::now() < deadline) found = client_.WaitForWindow("Corvane", std::chrono::seconds(1));
+    if (!found) throw std::runtime_error(running() ? "Mistrel's window did not open within 60 s" : "Mistrel ended before its window opened");
     window_ = *found;
-    if (!WaitUntil([&] { return client_.Focus() == window_; }, std::chrono::seconds(60)))
+    if (!WaitUntil([&] { return client_.Focus() == window_ || !running(); }, std::chrono::seconds(60)) || !running())
         throw std::runtime_error("Mistrel's window did not take the focus");
     for (Window child : client_.Children(window_)) {
         auto geometry = client_.GetGeometry(child);

@@ -10,8 +10,9 @@
 
 class MistrelWindow {
 public:
-    // Waits for the window to show and take the focus; throws std::runtime_error when it does not.
-    explicit MistrelWindow(const std::string& display);
+    // Waits for the window to show and take the focus while running() holds; throws
+    // std::runtime_error when it does not.
+    MistrelWindow(const std::string& display, const std::function<bool()>& running);
 
     XClient& Client() { return client_; }
     Window Id() const { return window_; }
