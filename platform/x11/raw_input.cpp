@@ -2,18 +2,11 @@
 // mouse packet, laid out as the platform's RAWINPUT record.
 #include "raw_input.h"
 
-#include "modules.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr UINT kFailed = static_cast<UINT>(-1);
 
 constexpr USHORT kWheel = 0x0400;
 constexpr USHORT kHorizontalWheel = 0x0800;
@@ -37,8 +30,6 @@ struct WheelButton {
 constexpr WheelButton kWheelButtons[] = {
     {4, kWheel, kNotch}, {5, kWheel, -kNotch}, {6, kHorizontalWheel, -kNotch}, {7, kHorizontalWheel, kNotch},
 };
-
-X11RawInput* source = nullptr;
 
 HANDLE DeviceHandle(int id) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(id)); }
 
@@ -103,38 +94,12 @@ void X11RawInput::LoadDevices() {
     });
 }
 
-UINT X11RawInput::GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize) {
-    if (!count || entrySize != sizeof(RAWINPUTDEVICELIST)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return kFailed;
-    }
+void X11RawInput::ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) {
     LoadDevices();
-    UINT devices = static_cast<UINT>(order_.size());
-    if (!list) {
-        *count = devices;
-        return 0;
-    }
-    if (*count < devices) {
-        *count = devices;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return kFailed;
-    }
-    for (UINT i = 0; i < devices; ++i) list[i] = {DeviceHandle(order_[i]), devices_[order_[i]].type};
-    return devices;
+    for (int id : order_) devices.push_back({DeviceHandle(id), devices_[id].type});
 }
 
-BOOL X11RawInput::RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count, UINT size) {
-    // Mice (generic desktop page 1, usage 2) in the foreground, following the focus, are what
-    // this platform offers.
-    bool mice = devices && count > 0 && size == sizeof(RAWINPUTDEVICE);
-    for (UINT i = 0; mice && i < count; ++i)
-        mice = devices[i].usUsagePage == 1 && devices[i].usUsage == 2 && devices[i].dwFlags == 0 && !devices[i].hwndTarget;
-    if (!mice) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (registered_) return TRUE;
-    registered_ = true;
+void X11RawInput::Register() {
     // Hierarchy changes first, so that a device added while the list is read is not missed.
     unsigned char hierarchy[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(hierarchy, XI_HierarchyChanged);
@@ -142,7 +107,6 @@ BOOL X11RawInput::RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT co
     XISelectEvents(connection_.display, connection_.Root(), &mask, 1);
     LoadDevices();
     for (int id : order_) SelectRawEvents(id);
-    return TRUE;
 }
 
 // Selecting each slave by itself, not all devices, spares the master's copy of every event.
@@ -155,8 +119,8 @@ void X11RawInput::SelectRawEvents(int deviceId) {
     XISelectEvents(connection_.display, connection_.Root(), &mask, 1);
 }
 
-HRAWINPUT X11RawInput::Read(XEvent& event) {
-    if (!XGetEventData(connection_.display, &event.xcookie)) return nullptr;
+void X11RawInput::Read(XEvent& event) {
+    if (!XGetEventData(connection_.display, &event.xcookie)) return;
     bool made = false;
     switch (event.xcookie.evtype) {
     case XI_HierarchyChanged: {
@@ -173,8 +137,7 @@ HRAWINPUT X11RawInput::Read(XEvent& event) {
         break;
     }
     XFreeEventData(connection_.display, &event.xcookie);
-    if (!made) return nullptr;
-    return reinterpret_cast<HRAWINPUT>(++packetSerial_);
+    if (made) DeliverRawInput(packet_);
 }
 
 bool X11RawInput::MakePacket(const XIRawEvent& raw) {
@@ -237,59 +200,4 @@ bool X11RawInput::MakePacket(const XIRawEvent& raw) {
             return true;
         }
     return false;
-}
-
-UINT X11RawInput::GetRawInputData(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize) {
-    if (!size || command != RID_INPUT || headerSize != sizeof(RAWINPUTHEADER)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return kFailed;
-    }
-    if (!input || input != reinterpret_cast<HRAWINPUT>(packetSerial_)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return kFailed;
-    }
-    UINT packetSize = packet_.header.dwSize;
-    if (!data) {
-        *size = packetSize;
-        return 0;
-    }
-    if (*size < packetSize) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return kFailed;
-    }
-    std::memcpy(data, &packet_, packetSize);
-    return packetSize;
-}
-
-void SetRawInputSource(X11RawInput* made) { source = made; }
-
-namespace {
-
-UINT WINAPI GetRawInputDeviceListExport(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize) {
-    return source->GetRawInputDeviceList(list, count, entrySize);
-}
-BOOL WINAPI RegisterRawInputDevicesExport(const RAWINPUTDEVICE* devices, UINT count, UINT size) {
-    return source->RegisterRawInputDevices(devices, count, size);
-}
-UINT WINAPI GetRawInputDataExport(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize) {
-    return source->GetRawInputData(input, command, data, size, headerSize);
-}
-
-// user32.dll as this platform has it: the raw input functions, where XInput 2 is there.
-class User32 : public BuiltinModule {
-public:
-    FARPROC Export(const std::string& name) const override {
-        if (!source || !source->Available()) return nullptr;
-        if (name == "RegisterRawInputDevices") return reinterpret_cast<FARPROC>(&RegisterRawInputDevicesExport);
-        if (name == "GetRawInputData") return reinterpret_cast<FARPROC>(&GetRawInputDataExport);
-        if (name == "GetRawInputDeviceList") return reinterpret_cast<FARPROC>(&GetRawInputDeviceListExport);
-        return nullptr;
-    }
-};
-
-}  // namespace
-
-const BuiltinModule& User32Module() {
-    static const User32 module;
-    return module;
 }

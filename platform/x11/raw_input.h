@@ -3,29 +3,27 @@
 #pragma once
 
 #include "connection.h"
-#include "win32.h"
+#include "user32.h"
 
 #include <X11/extensions/XInput2.h>
 
 #include <map>
 #include <vector>
 
-class X11RawInput {
+class X11RawInput : public RawInputSource {
 public:
     explicit X11RawInput(Connection& connection);
 
-    // Whether the server speaks XInput 2.2; without it user32.dll exports no raw input function.
+    // Whether the server speaks XInput 2.2; without it there is no raw input.
     bool Available() const { return opcode_ != 0; }
 
-    // The three functions of user32.dll, with their meanings and results.
-    UINT GetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize);
-    BOOL RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count, UINT size);
-    UINT GetRawInputData(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize);
+    void ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) override;
+    void Register() override;
 
     bool IsInputEvent(const XEvent& event) const { return Available() && event.type == GenericEvent && event.xcookie.extension == opcode_; }
-    // Reads one XInput event: a raw event becomes the current packet and its handle is returned;
-    // anything else returns null (a new device is selected for raw events on the way).
-    HRAWINPUT Read(XEvent& event);
+    // Reads one XInput event: a raw event becomes a packet delivered to user32.dll (a new device
+    // is selected for raw events on the way).
+    void Read(XEvent& event);
 
 private:
     struct Axis {
@@ -51,12 +49,7 @@ private:
 
     Connection& connection_;
     int opcode_ = 0;
-    bool registered_ = false;
     std::map<int, Device> devices_;
     std::vector<int> order_;  // device ids in list order: pointers first
     RAWINPUT packet_{};
-    std::uintptr_t packetSerial_ = 0;
 };
-
-// The raw input of the open display, once the platform has made it.
-void SetRawInputSource(X11RawInput* source);

@@ -27,12 +27,18 @@ void OnCloseSignal(int) {
 
 class X11Platform : public PlatformDriver {
 public:
-    ~X11Platform() override { SetRawInputSource(nullptr); }
+    ~X11Platform() override { SetRawInputSources({}); }
 
     void Initialize() override {
         connection_ = std::make_unique<Connection>();
         rawInput_ = std::make_unique<X11RawInput>(*connection_);
-        SetRawInputSource(rawInput_.get());
+        if (rawInput_->Available()) SetRawInputSources({rawInput_.get()});
+        ReplaceModule("user32.dll", &User32Module());
+        // Raw input goes to the program only while its main window has the focus.
+        SetRawInputReceiver([this](HRAWINPUT packet) {
+            auto& main = static_cast<X11FormWindow&>(Application->MainForm->Window());
+            if (main.Focused()) Application->MainForm->Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
+        });
         int fds[2];
         if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
             wakeFd = fds[1];
@@ -91,12 +97,9 @@ private:
         XFlush(display);
     }
 
-    void Handle(TApplication& application, XEvent& event) {
+    void Handle(TApplication&, XEvent& event) {
         if (rawInput_->IsInputEvent(event)) {
-            HRAWINPUT packet = rawInput_->Read(event);
-            // Raw input goes to the program only while its main window has the focus.
-            auto& main = static_cast<X11FormWindow&>(application.MainForm->Window());
-            if (packet && main.Focused()) application.MainForm->Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
+            rawInput_->Read(event);
             return;
         }
         for (auto* window : windows_)
