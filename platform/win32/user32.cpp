@@ -115,9 +115,12 @@ public:
 
 }  // namespace
 
+// The receiver and the handles given so far stay: handles are never given twice in a run.
 void SetRawInputSources(std::vector<RawInputSource*> sources) {
-    State() = {};
-    State().sources = std::move(sources);
+    RawInput& state = State();
+    state.sources = std::move(sources);
+    state.counted.clear();
+    state.registered = false;
 }
 
 void SetRawInputReceiver(std::function<void(HRAWINPUT)> receiver) { State().receiver = std::move(receiver); }
