@@ -1,6 +1,7 @@
 // The packet reader: one WM_INPUT packet into the packet buffer, and for a mouse its record in
 // the log and the memo and its motion on the pointer tracks.
 #include "log_stream.h"
+#include "packet_record.h"
 #include "principal.h"
 #include "raw_input.h"
 
@@ -14,18 +15,6 @@ int MouseIndex(HANDLE device) {
     for (int i = 0; i < raw_input_state.mouse_count; ++i)
         if (raw_input_state.Amouse[i] == device) return i;
     return -1;
-}
-
-String PacketRecord(int index, const RAWMOUSE& mouse) {
-    char record[256];
-    std::snprintf(record, sizeof record,
-                  "Mouse: num %d, usFlags=%04x ulButtons=%04x usButtonFlags=%04x usButtonData=%04x ulRawButtons=%04x "
-                  "lLastX=%04x lLastY=%04x ulExtraInformation=%04x\r\n",
-                  index, static_cast<unsigned>(mouse.usFlags), static_cast<unsigned>(mouse.ulButtons),
-                  static_cast<unsigned>(mouse.usButtonFlags), static_cast<unsigned>(mouse.usButtonData),
-                  static_cast<unsigned>(mouse.ulRawButtons), static_cast<unsigned>(mouse.lLastX), static_cast<unsigned>(mouse.lLastY),
-                  static_cast<unsigned>(mouse.ulExtraInformation));
-    return record;
 }
 
 }  // namespace
