@@ -19,6 +19,10 @@ int MouseIndex(HANDLE device) {
 
 }  // namespace
 
+// The handle is good only while its WM_INPUT is handled: the platform keeps the newest packet
+// alone (Windows frees a packet once its message has been handled; the X11 stand-in holds one
+// packet, the newest). So the packet is copied into the buffer here and now, and the handle is
+// never kept for later.
 int raw_input_read(TForm1* form, HRAWINPUT handle) {
     RawInputState& state = raw_input_state;
     // Packets come only after registration; one without a binding is dropped.
@@ -39,6 +43,9 @@ int raw_input_read(TForm1* form, HRAWINPUT handle) {
     }
     const auto* packet = reinterpret_cast<const RAWINPUT*>(state.packet_buffer);
     if (packet->header.dwType != RIM_TYPEMOUSE) return 1;
+    // A mouse packet too short for its RAWMOUSE has no fields to show: dropped, as a failed size
+    // query is, rather than read past its end.
+    if (size < sizeof(RAWINPUTHEADER) + sizeof(RAWMOUSE)) return 0;
 
     const RAWMOUSE& mouse = packet->data.mouse;
     int index = MouseIndex(packet->header.hDevice);

@@ -27,6 +27,7 @@ namespace {
 
 constexpr UINT kFailed = static_cast<UINT>(-1);
 constexpr UINT kPacketSize = sizeof(RAWINPUT);
+constexpr UINT kHeaderSize = sizeof(RAWINPUTHEADER);
 
 // What the stand-in serves for one packet handle.
 struct ServedPacket {
@@ -334,14 +335,18 @@ TEST_F(PacketReaderTest, WmInputIsHandledOnceAndAnsweredWithZero) {
     EXPECT_EQ(Form().Label2->Caption(), "X = 37 , 204");
 }
 
+// Whole, or shorter than a mouse packet (as a keyboard's is): read, and ignored.
 TEST_F(PacketReaderTest, NonMousePacketsAreReadAndIgnored) {
-    for (DWORD type : {RIM_TYPEKEYBOARD, RIM_TYPEHID}) {
-        SCOPED_TRACE(type);
-        const Visible before = Snapshot();
-        EXPECT_EQ(raw_input_read(&Form(), Serve(Served(Packet(type, kMouse1, {.lLastX = 9, .lLastY = 9})))), 1);
-        EXPECT_EQ(Snapshot(), before);
-        EXPECT_EQ(Form().Label1->Caption(), "Label1");
-    }
+    for (DWORD type : {RIM_TYPEKEYBOARD, RIM_TYPEHID})
+        for (UINT size : {kPacketSize, kHeaderSize + 16, kHeaderSize}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << size << " bytes");
+            std::vector<unsigned char> bytes = Packet(type, kMouse1, {.lLastX = 9, .lLastY = 9});
+            bytes.resize(size);
+            const Visible before = Snapshot();
+            EXPECT_EQ(raw_input_read(&Form(), Serve(Served(bytes))), 1);
+            EXPECT_EQ(Snapshot(), before);
+            EXPECT_EQ(Form().Label1->Caption(), "Label1");
+        }
     EXPECT_EQ(TakeLog(), "");
 }
 
@@ -362,6 +367,9 @@ const DropCase dropCases[] = {
     {"ReadFails", kPacketSize, 0, kFailed, true, kPacketSize, kSizeMismatch},
     {"SizeQueryFails", kPacketSize, kFailed, std::nullopt, true, 0, ""},
     {"SizeBelowHeader", 4, 0, std::nullopt, true, 0, ""},
+    // A mouse packet needs a RAWMOUSE after its header; the reader must not read past the buffer.
+    {"MousePacketShortOfItsLastField", kHeaderSize + sizeof(RAWMOUSE) - 1, 0, std::nullopt, true, kHeaderSize + sizeof(RAWMOUSE) - 1, ""},
+    {"MousePacketOfAHeaderAlone", kHeaderSize, 0, std::nullopt, true, kHeaderSize, ""},
     {"NoBinding", kPacketSize, 0, std::nullopt, false, 0, ""},
 };
 
