@@ -60,10 +60,9 @@ class LiveInputTest : public testing::Test {
 protected:
     void SetUp() override {
         program_.emplace(directory_.Path(), xvfb_.Display());
-        auto window = client_.WaitForWindow("Corvane");
-        ASSERT_TRUE(window) << program_->Stderr();
+        auto window = client_.WaitForFocusedWindow("Corvane");
+        ASSERT_TRUE(window) << "the window did not open with the focus; " << program_->Stderr();
         window_ = *window;
-        ASSERT_TRUE(WaitUntil([&] { return client_.Focus() == window_; }));
     }
 
     Display* display() { return client_.display(); }

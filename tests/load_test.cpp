@@ -82,10 +82,9 @@ protected:
         pointer = std::make_unique<SlavePointer>(injector.display(), "Xvfb mouse");
         mice = std::make_unique<VirtualMice>(injector.display(), kSenders - 1);
         program = std::make_unique<ProgramProcess>(directory.Path(), xvfb.Display());
-        auto found = client.WaitForWindow("Corvane");
-        ASSERT_TRUE(found) << "the window did not open";
+        auto found = client.WaitForFocusedWindow("Corvane");
+        ASSERT_TRUE(found) << "the window did not open with the focus";
         window = *found;
-        ASSERT_TRUE(WaitUntil([&] { return client.Focus() == window; })) << "the window did not take the focus";
         for (Window child : client.Children(window)) {
             auto geometry = client.GetGeometry(child);
             if (geometry.width == 121 && geometry.height == 21) edit = child;
