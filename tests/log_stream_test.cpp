@@ -132,7 +132,7 @@ TEST_F(LogStreamTest, OpenTruncatesOldFileAndWritesFromStart) {
 // Runs body as this process's user, unless that is root, whom file modes do not stop: then in a
 // child process as the unprivileged user nobody, made the owner of dir, so that files there are
 // refused as they are to anybody else. What fails or is skipped there fails or skips the test.
-void AsUnprivilegedUser(const fs::path& dir, const std::function<void()>& body) {
+void AsUnprivilegedUser([[maybe_unused]] const fs::path& dir, const std::function<void()>& body) {
 #ifndef _WIN32
     if (geteuid() == 0) {
         const passwd* nobody = getpwnam("nobody");
