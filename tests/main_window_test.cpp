@@ -129,9 +129,7 @@ TEST(MainWindow, LabelsShowTheirTextInTheirColours) {
     InProcessProgram& program = InProcessProgram::Get();
     for (const TLabel* label : {program.Form().Label2, program.Form().Label3, program.Form().Label4, program.Form().Label5}) {
         auto pixels = program.Client().Pixels(program.FormWindow(), label->Left, label->Top, label->Width, label->Height);
-        TColor c = label->Font.Color;
-        std::uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-        EXPECT_NE(std::find(pixels.begin(), pixels.end(), rgb), pixels.end()) << label->Name;
+        EXPECT_NE(std::find(pixels.begin(), pixels.end(), Rgb(label->Font.Color)), pixels.end()) << label->Name;
     }
 }
 
@@ -151,6 +149,11 @@ TEST(MainWindow, ShowExceptionShowsAnErrorBoxUntilItIsClosed) {
     user.join();
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mistrel: the layout is broken\n");
+
+    // The box took the focus; the window gets it back, as the tests after this one find it.
+    XClient& client = program.Client();
+    XSetInputFocus(client.display(), program.FormWindow(), RevertToParent, CurrentTime);
+    EXPECT_TRUE(program.PumpUntil([&] { return client.Focus() == program.FormWindow(); }));
 }
 
 }  // namespace

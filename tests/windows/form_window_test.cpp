@@ -1,12 +1,13 @@
 // The main window on Windows, made by the Win32 driver from the layout resource and driven
 // in-process: its frame, the system's own controls, the memo's text, message routing, the
-// labels' repainting and drawing on the canvas. Needs a display for Wine.
+// labels' repainting and drawing on the canvas. Needs a display for Wine. Its closing ends the
+// application for good, so it has a test program of its own (form_close_test).
+#include "log_stream.h"
 #include "principal.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -66,6 +67,7 @@ class FormWindowTest : public testing::Test {
 protected:
     // One main window for the whole program, as in the application.
     static void SetUpTestSuite() {
+        if (Form1) return;
         Application->Initialize();
         Application->CreateForm(Form1);
         Form1->Show();
@@ -168,6 +170,13 @@ TEST_F(FormWindowTest, LabelRepaintsItsOldAndNewText) {
 }
 
 TEST_F(FormWindowTest, CanvasDrawsTrailsAndExclusiveOrMarkersOutsideTheControls) {
+    // The tracks at their start positions, where the creation handler puts them (it opens the log,
+    // so the log is closed first), and nothing drawn: the window repainted whole.
+    logFile.close();
+    Form1->FormCreate(Form1);
+    InvalidateRect(Window(), nullptr, TRUE);
+    ASSERT_TRUE(PaintedAll());
+
     const COLORREF inverted = kFace ^ 0xFFFFFF;
     HWND memo = Children().back();
     // The memo's own pixels, from the corner of its frame at (8, 8) of the form.
@@ -192,33 +201,6 @@ TEST_F(FormWindowTest, CanvasDrawsTrailsAndExclusiveOrMarkersOutsideTheControls)
     EXPECT_EQ(Pixel(213, 152), kFace);
     EXPECT_EQ(Pixel(210, 170), RGB(0, 128, 0));
     EXPECT_EQ(Pixel(213, 190), inverted);
-}
-
-// Last: it ends the application. The close comes from another thread, as it would from another
-// program, and is handled inside the loop's message calls: the loop must end all the same. The
-// window stays, since the system's own handling of WM_CLOSE, which destroys it, is not asked.
-TEST_F(FormWindowTest, CloseFromOutsideEndsTheLoopAndKeepsTheWindow) {
-    HWND window = Window();
-    std::atomic<bool> loopEnded = false, wokenUp = false;
-    LRESULT result = -1;
-    std::thread closer([&] {
-        result = SendMessageA(window, WM_CLOSE, 0, 0);
-        // Should the loop go on waiting, a posted message wakes it, so that the test can end.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!loopEnded && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!loopEnded) {
-            wokenUp = true;
-            PostMessageA(window, WM_NULL, 0, 0);
-        }
-    });
-    Application->Run();
-    loopEnded = true;
-    closer.join();
-
-    EXPECT_FALSE(wokenUp) << "the loop went on after the close";
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(Application->Terminated());
-    EXPECT_TRUE(IsWindow(window));
 }
 
 }  // namespace
