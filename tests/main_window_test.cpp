@@ -7,7 +7,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -74,6 +77,55 @@ TEST(MainWindow, MemoListsTheDisplaysDevices) {
     std::vector<std::string> expected = {"0 4  Mouse", "Amouse[0] = 4", "1 6  Mouse", "Amouse[1] = 6", "2 5  Keyboard", "3 7  Keyboard"};
     ASSERT_GE(form.Memo1->Lines->Count(), static_cast<int>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ((*form.Memo1->Lines)[static_cast<int>(i)], expected[i]);
+}
+
+// The memo shows its newest rows, the newest at the bottom, in the disabled text colour; the
+// rows it no longer shows leave nothing behind.
+TEST(MainWindow, MemoShowsItsNewestRowsInGreyAtTheBottom) {
+    InProcessProgram& program = InProcessProgram::Get();
+    TMemo& memo = *program.Form().Memo1;
+    Window window = 0;
+    for (Window child : program.Client().Children(program.FormWindow()))
+        if (program.Client().GetGeometry(child).width == memo.Width) window = child;
+    ASSERT_NE(window, 0u);
+    // Inside the memo's sunken edge, two pixels wide.
+    constexpr int kEdge = 2;
+    const int insideWidth = memo.Width - 2 * kEdge, insideHeight = memo.Height - 2 * kEdge;
+    constexpr std::uint32_t kFace = 0xD4D0C8, kGrayText = 0x808080;
+    std::vector<std::uint32_t> ink;
+    // The rows of pixels (in the memo's coordinates) that hold text, top first.
+    auto textRows = [&] {
+        program.Pump();
+        auto pixels = program.Client().Pixels(window, kEdge, kEdge, insideWidth, insideHeight);
+        std::vector<int> rows;
+        for (int y = 0; y < insideHeight; ++y) {
+            auto row = pixels.begin() + y * insideWidth;
+            if (std::any_of(row, row + insideWidth, [&](std::uint32_t pixel) { return pixel != kFace; })) rows.push_back(kEdge + y);
+            std::copy_if(row, row + insideWidth, std::back_inserter(ink), [&](std::uint32_t pixel) { return pixel != kFace; });
+        }
+        return rows;
+    };
+
+    for (int i = 0; i < 20; ++i) memo.Lines->Add("");
+    EXPECT_EQ(textRows(), std::vector<int>{}) << "rows no longer shown left text behind";
+    memo.Lines->Add("Mistrel");
+    std::vector<int> newest = textRows();
+    ASSERT_FALSE(newest.empty());
+    memo.Lines->Add("");
+    std::vector<int> moved = textRows();
+    ASSERT_EQ(moved.size(), newest.size());
+    int rowHeight = newest.front() - moved.front();
+    ASSERT_GT(rowHeight, 0);
+    for (std::size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i], newest[i] - rowHeight) << i;
+
+    // The newest entry stood in the lowest row that fits the memo whole.
+    int lowestRow = kEdge + (insideHeight / rowHeight - 1) * rowHeight;
+    EXPECT_GE(newest.front(), lowestRow);
+    EXPECT_LT(newest.back(), lowestRow + rowHeight);
+    // Disabled: grey text, blended into the face at its edges, nothing darker.
+    EXPECT_NE(std::find(ink.begin(), ink.end(), kGrayText), ink.end());
+    for (std::uint32_t pixel : ink)
+        ASSERT_TRUE((pixel >> 16 & 0xFF) >= 0x80 && (pixel >> 8 & 0xFF) >= 0x80 && (pixel & 0xFF) >= 0x80) << std::hex << pixel;
 }
 
 TEST(MainWindow, OpensWithItsCaptionFrameAndIconAndTakesTheFocus) {
