@@ -65,16 +65,20 @@ const char* KindProperties(MockKind kind) {
     return "";
 }
 
-std::string InputPath(int number) { return "/devices/virtual/input/input" + std::to_string(number); }
+// The kernel numbers input devices anew at every plug, while an event node's number is used again.
+std::string InputPath() {
+    static int plugged = 100;
+    return "/devices/virtual/input/input" + std::to_string(++plugged);
+}
 
 // The testbed text of an input device and its event node; without a node line, udev names the
 // node but there is none to open.
-std::string DeviceText(int number, const std::string& name, MockKind kind, bool withNode) {
+std::string DeviceText(const std::string& input, int number, const std::string& name, MockKind kind, bool withNode) {
     std::string n = std::to_string(number);
-    return "P: " + InputPath(number) + "\nE: SUBSYSTEM=input\nE: NAME=\"" + name + "\"\nA: name=" + name + "\n\n" +
-           "P: " + InputPath(number) + "/event" + n + "\n" + (withNode ? "N: input/event" + n + "\n" : "") +
+    return "P: " + input + "\nE: SUBSYSTEM=input\nE: NAME=\"" + name + "\"\nA: name=" + name + "\n\n" +
+           "P: " + input + "/event" + n + "\n" + (withNode ? "N: input/event" + n + "\n" : "") +
            "E: SUBSYSTEM=input\nE: DEVNAME=/dev/input/event" + n + "\nE: ID_INPUT=1\n" + KindProperties(kind) +
-           "A: dev=13:" + std::to_string(64 + number) + "\nL: device=../../input" + n + "\n";
+           "A: dev=13:" + std::to_string(64 + number) + "\nL: device=../../" + input.substr(input.rfind('/') + 1) + "\n";
 }
 
 void AddText(UMockdevTestbed* testbed, const std::string& text) {
@@ -96,9 +100,8 @@ input_event Event(unsigned short type, unsigned short code, int value) {
 }
 
 MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake make)
-    : testbed_(testbed), make_(std::move(make)), node_("/dev/input/event" + std::to_string(number)),
-      syspath_("/sys" + InputPath(number) + "/event" + std::to_string(number)) {
-    AddText(testbed_, DeviceText(number, make_.name, make_.kind, true));
+    : testbed_(testbed), make_(std::move(make)), node_("/dev/input/event" + std::to_string(number)), input_(InputPath()) {
+    AddText(testbed_, DeviceText(input_, number, make_.name, make_.kind, true));
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&MockInputDevice::HandleIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(&MockInputDevice::Opened), this);
@@ -201,12 +204,14 @@ MockInputDevice& MockInputDevices::Add(int number, MockMake make) {
 }
 
 void MockInputDevices::AddUnopenableMouse(int number, const std::string& name) {
-    AddText(testbed_, DeviceText(number, name, MockKind::Mouse, false));
+    AddText(testbed_, DeviceText(InputPath(), number, name, MockKind::Mouse, false));
 }
 
 void MockInputDevices::Unplug(int number) {
-    std::string path = "/sys" + InputPath(number);
-    umockdev_testbed_uevent(testbed_, (path + "/event" + std::to_string(number)).c_str(), "remove");
-    umockdev_testbed_remove_device(testbed_, path.c_str());
+    std::string input = "/sys" + devices_.at(number)->Input(), node = input + "/event" + std::to_string(number);
+    umockdev_testbed_uevent(testbed_, node.c_str(), "remove");
+    // The node first: removing only its parent would leave the node's links behind.
+    umockdev_testbed_remove_device(testbed_, node.c_str());
+    umockdev_testbed_remove_device(testbed_, input.c_str());
     devices_.erase(number);
 }

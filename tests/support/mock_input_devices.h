@@ -35,7 +35,7 @@ public:
     ~MockInputDevice();
 
     const std::string& Node() const { return node_; }
-    const std::string& Syspath() const { return syspath_; }
+    const std::string& Input() const { return input_; }  // its input device's path in sysfs
     // Writes the events to the node; a key event also changes what the device says is held.
     void Send(std::initializer_list<input_event> events);
     // Changes what the device says is held without an event, as in events the kernel dropped.
@@ -51,7 +51,7 @@ private:
 
     UMockdevTestbed* testbed_;
     MockMake make_;
-    std::string node_, syspath_;
+    std::string node_, input_;
     UMockdevIoctlBase* handler_ = nullptr;
     std::mutex mutex_;  // ioctls are answered on umockdev's own thread
     std::bitset<KEY_CNT> held_;
