@@ -80,7 +80,7 @@ protected:
     // Reads all that has reached the source.
     void ReadPending() {
         pollfd ready{source->Descriptor(), POLLIN, 0};
-        for (int wait = 1000; poll(&ready, 1, wait) > 0; wait = 100) source->ReadBatch();
+        for (int wait = 10000; poll(&ready, 1, wait) > 0; wait = 100) source->ReadBatch();
     }
     bool ReadPackets(std::size_t count) {
         return ReadUntil([&] { return packets.size() >= count; });
