@@ -14,11 +14,11 @@ constexpr int kEditWidth = 121, kEditHeight = 21;
 MistrelWindow::MistrelWindow(const std::string& display, const std::function<bool()>& running) : client_(display) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::optional<Window> found;
-    while (!found && running() && std::chrono::steady_clock::now() < deadline) found = client_.WaitForWindow("Corvane", std::chrono::seconds(1));
-    if (!found) throw std::runtime_error(running() ? "Mistrel's window did not open within 60 s" : "Mistrel ended before its window opened");
+    while (!found && running() && std::chrono::steady_clock::now() < deadline)
+        found = client_.WaitForFocusedWindow("Corvane", std::chrono::seconds(1));
+    if (!found)
+        throw std::runtime_error(running() ? "Mistrel's window did not show with the focus within 60 s" : "Mistrel ended before its window opened");
     window_ = *found;
-    if (!WaitUntil([&] { return client_.Focus() == window_ || !running(); }, std::chrono::seconds(60)) || !running())
-        throw std::runtime_error("Mistrel's window did not take the focus");
     for (Window child : client_.Children(window_)) {
         auto geometry = client_.GetGeometry(child);
         if (geometry.width == kEditWidth && geometry.height == kEditHeight) edit_ = child;

@@ -52,9 +52,8 @@ int main(int argc, char** argv) {
     VirtualMice mice(client.display(), 2);
     TempDirectory directory;
     ProgramProcess program(directory.Path(), xvfb.Display());
-    auto window = client.WaitForWindow("Corvane");
-    if (!window) return Fail("the window did not open");
-    if (!WaitUntil([&] { return client.Focus() == *window; })) return Fail("the window did not take the focus");
+    auto window = client.WaitForFocusedWindow("Corvane");
+    if (!window) return Fail("the window did not open with the focus");
 
     // Each figure starts where its track does and ends with one side drawn again, so that the
     // marker at the head stands on a corner apart from the mark the first step leaves.

@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-deps.sh" test
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$root/build" --target mistrel_bench -j2 >/dev/null
 
 # The Windows section, when it runs: the 64-bit MinGW build of its program, configured as
@@ -26,7 +26,7 @@ if [ $windows = yes ]; then
   # Debian keeps wine64 out of PATH.
   wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
   cmake -S "$root" -B "$root/build-win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
+    -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
   cmake --build "$root/build-win64" --target mistrel_windows_bench -j2 >/dev/null
   export WINEPREFIX=$root/build-win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -d "$WINEPREFIX" ]; then

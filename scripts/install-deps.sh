@@ -3,9 +3,9 @@
 # nothing when they are all present. Runs as root; uses sudo when it is not root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
+packages=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libudev-dev libevdev-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev libxtst-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64)
+  packages+=(libgtest-dev libxtst-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 umockdev libumockdev-dev desktop-file-utils)
 fi
 
 missing=()

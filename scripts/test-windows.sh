@@ -101,10 +101,10 @@ DISPLAY=$display ctest --test-dir "$root/build-win64" --output-on-failure
 grep -h -A2 ': Skipped$' "$root/build-win64/Testing/Temporary/LastTest.log" || true
 echo "Windows unit tests under Wine: $((SECONDS - started)) s"
 
-# The session: the real program, moved by XTest and closed as a window manager does.
-mkdir -p "$root/build-wine-tests"
-g++ -std=c++20 -O1 -Wall -Wextra -I"$root/tests/support" -o "$root/build-wine-tests/pointer_session" \
-  "$root/tests/windows/pointer_session.cpp" "$root/tests/support/x_client.cpp" -lX11 -lXtst
+# The session: the real program, moved by XTest and closed as a window manager does, by a
+# native X client from the native build (scripts/test.sh's, which has it built already).
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --build "$root/build" --target pointer_session -j"$(nproc)" >/dev/null
 
 mkdir "$work/run"
 printf 'left by an earlier run\r\n' >"$work/run/log.txt"
@@ -112,7 +112,7 @@ started=$SECONDS
 (cd "$work/run" && DISPLAY=$display exec "$wine" "$root/build-win64/Mistrel.exe") >"$work/stdout" 2>"$work/stderr" &
 program=$!
 failures=()
-if "$root/build-wine-tests/pointer_session" "$display" Corvane; then
+if "$root/build/tests/pointer_session" "$display" Corvane; then
   for _ in $(seq 600); do
     kill -0 "$program" 2>/dev/null || break
     sleep 0.1

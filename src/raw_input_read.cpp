@@ -1,6 +1,7 @@
 // The packet reader: one WM_INPUT packet into the packet buffer, and for a mouse its record in
 // the log and the memo and its motion on the pointer tracks.
 #include "log_stream.h"
+#include "packet_record.h"
 #include "principal.h"
 #include "raw_input.h"
 
@@ -16,20 +17,12 @@ int MouseIndex(HANDLE device) {
     return -1;
 }
 
-String PacketRecord(int index, const RAWMOUSE& mouse) {
-    char record[256];
-    std::snprintf(record, sizeof record,
-                  "Mouse: num %d, usFlags=%04x ulButtons=%04x usButtonFlags=%04x usButtonData=%04x ulRawButtons=%04x "
-                  "lLastX=%04x lLastY=%04x ulExtraInformation=%04x\r\n",
-                  index, static_cast<unsigned>(mouse.usFlags), static_cast<unsigned>(mouse.ulButtons),
-                  static_cast<unsigned>(mouse.usButtonFlags), static_cast<unsigned>(mouse.usButtonData),
-                  static_cast<unsigned>(mouse.ulRawButtons), static_cast<unsigned>(mouse.lLastX), static_cast<unsigned>(mouse.lLastY),
-                  static_cast<unsigned>(mouse.ulExtraInformation));
-    return record;
-}
-
 }  // namespace
 
+// The handle is good only while its WM_INPUT is handled: the platform keeps the newest packet
+// alone (Windows frees a packet once its message has been handled; the X11 stand-in holds one
+// packet, the newest). So the packet is copied into the buffer here and now, and the handle is
+// never kept for later.
 int raw_input_read(TForm1* form, HRAWINPUT handle) {
     RawInputState& state = raw_input_state;
     // Packets come only after registration; one without a binding is dropped.
@@ -50,6 +43,9 @@ int raw_input_read(TForm1* form, HRAWINPUT handle) {
     }
     const auto* packet = reinterpret_cast<const RAWINPUT*>(state.packet_buffer);
     if (packet->header.dwType != RIM_TYPEMOUSE) return 1;
+    // A mouse packet too short for its RAWMOUSE has no fields to show: dropped, as a failed size
+    // query is, rather than read past its end.
+    if (size < sizeof(RAWINPUTHEADER) + sizeof(RAWMOUSE)) return 0;
 
     const RAWMOUSE& mouse = packet->data.mouse;
     int index = MouseIndex(packet->header.hDevice);

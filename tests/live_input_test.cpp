@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_process.h"
+#include "reference_record.h"
 #include "virtual_mice.h"
 #include "x_client.h"
 #include "xvfb.h"
@@ -11,7 +12,6 @@
 #include <X11/extensions/XInput2.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,14 +43,15 @@ int ExpectedIndex(Display* display, int deviceId) {
     return found == mice.end() || index >= 10 ? -1 : index;
 }
 
-// One record as log.txt stores it.
+// One record as log.txt stores it: its CR LF as CR CR LF.
 std::string Record(int index, unsigned buttonFlags, unsigned buttonData, int dx, int dy) {
-    char record[256];
-    std::snprintf(record, sizeof record,
-                  "Mouse: num %d, usFlags=0000 ulButtons=%04x usButtonFlags=%04x usButtonData=%04x ulRawButtons=0000 lLastX=%04x "
-                  "lLastY=%04x ulExtraInformation=0000\r\r\n",
-                  index, buttonData << 16 | buttonFlags, buttonFlags, buttonData, static_cast<unsigned>(dx), static_cast<unsigned>(dy));
-    return record;
+    RAWMOUSE mouse{};
+    mouse.usButtonFlags = static_cast<USHORT>(buttonFlags);
+    mouse.usButtonData = static_cast<USHORT>(buttonData);
+    mouse.lLastX = dx;
+    mouse.lLastY = dy;
+    std::string record = ReferenceRecord(index, mouse);
+    return record.insert(record.size() - 1, "\r");
 }
 
 std::string Motion(int index, int dx, int dy) { return Record(index, 0, 0, dx, dy); }
@@ -59,10 +60,9 @@ class LiveInputTest : public testing::Test {
 protected:
     void SetUp() override {
         program_.emplace(directory_.Path(), xvfb_.Display());
-        auto window = client_.WaitForWindow("Corvane");
-        ASSERT_TRUE(window) << program_->Stderr();
+        auto window = client_.WaitForFocusedWindow("Corvane");
+        ASSERT_TRUE(window) << "the window did not open with the focus; " << program_->Stderr();
         window_ = *window;
-        ASSERT_TRUE(WaitUntil([&] { return client_.Focus() == window_; }));
     }
 
     Display* display() { return client_.display(); }

@@ -3,7 +3,9 @@
 // tracks must end where the clamped sums of their motion put them.
 #include <gtest/gtest.h>
 
+#include "log_records.h"
 #include "program_process.h"
+#include "reference_record.h"
 #include "slave_pointer.h"
 #include "virtual_mice.h"
 #include "x_client.h"
@@ -60,22 +62,11 @@ int Clamp(int position, int delta, int limit) { return std::clamp(position + del
 
 // The record a relative motion packet makes, without its line end.
 std::string Record(int index, Point motion) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "Mouse: num %d, usFlags=0000 ulButtons=0000 usButtonFlags=0000 usButtonData=0000 ulRawButtons=0000 lLastX=%04x "
-                  "lLastY=%04x ulExtraInformation=0000",
-                  index, static_cast<unsigned>(motion.x), static_cast<unsigned>(motion.y));
-    return text;
-}
-
-// The log's records, without their CR CR LF ends.
-std::vector<std::string> LogRecords(const std::string& log) {
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    for (std::size_t end; (end = log.find("\r\r\n", start)) != std::string::npos; start = end + 3)
-        records.push_back(log.substr(start, end - start));
-    EXPECT_EQ(start, log.size()) << "the log ends inside a record";
-    return records;
+    RAWMOUSE mouse{};
+    mouse.lLastX = motion.x;
+    mouse.lLastY = motion.y;
+    std::string record = ReferenceRecord(index, mouse);
+    return record.substr(0, record.size() - 2);
 }
 
 // The index a record names after "num ", or -2 when it has none.
@@ -91,10 +82,9 @@ protected:
         pointer = std::make_unique<SlavePointer>(injector.display(), "Xvfb mouse");
         mice = std::make_unique<VirtualMice>(injector.display(), kSenders - 1);
         program = std::make_unique<ProgramProcess>(directory.Path(), xvfb.Display());
-        auto found = client.WaitForWindow("Corvane");
-        ASSERT_TRUE(found) << "the window did not open";
+        auto found = client.WaitForFocusedWindow("Corvane");
+        ASSERT_TRUE(found) << "the window did not open with the focus";
         window = *found;
-        ASSERT_TRUE(WaitUntil([&] { return client.Focus() == window; })) << "the window did not take the focus";
         for (Window child : client.Children(window)) {
             auto geometry = client.GetGeometry(child);
             if (geometry.width == 121 && geometry.height == 21) edit = child;

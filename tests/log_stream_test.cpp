@@ -3,13 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -120,10 +129,39 @@ TEST_F(LogStreamTest, OpenTruncatesOldFileAndWritesFromStart) {
     EXPECT_FALSE(log.failed());
 }
 
+// Runs body as this process's user, unless that is root, whom file modes do not stop: then in a
+// child process as the unprivileged user nobody, made the owner of dir, so that files there are
+// refused as they are to anybody else. What fails or is skipped there fails or skips the test.
+void AsUnprivilegedUser([[maybe_unused]] const fs::path& dir, const std::function<void()>& body) {
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr) << "there is no user nobody to run as";
+        ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        std::fflush(stdout);
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
+            body();
+            std::fflush(stdout);
+            _exit(testing::Test::HasFailure() ? 1 : testing::Test::IsSkipped() ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+        if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "skipped as the user nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 2 ? "cannot become the user nobody" : "failed as the user nobody");
+        return;
+    }
+#endif
+    body();
+}
+
 // A way to misuse the stream or a file it cannot open; each must fail silently.
 struct FailureCase {
     const char* name;
-    // Prepares the log path; returns false where file modes are not enforced (root).
+    // Prepares the log path; returns false where file modes are not enforced (Wine run by root).
     bool (*setUp)(const fs::path& log);
     void (*use)(LogStream&, const fs::path& log);
     // Contents of the log afterwards; nothing means no regular file there.
@@ -146,7 +184,6 @@ const FailureCase failureCases[] = {
      [](const fs::path& path) {
          writeFile(path, "kept");
          fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
-         // Root ignores file modes, so the file would be writable anyway.
          return !std::ofstream(path, std::ios::app).is_open();
      },
      openWriteClose, "kept"},
@@ -189,17 +226,19 @@ class LogStreamFailureTest : public LogStreamTest, public testing::WithParamInte
 
 TEST_P(LogStreamFailureTest, IsSilentAndSetsFailed) {
     const FailureCase& c = GetParam();
-    if (!c.setUp(logPath)) GTEST_SKIP() << "running as root, which ignores file modes";
+    AsUnprivilegedUser(dir, [&] {
+        if (!c.setUp(logPath)) GTEST_SKIP() << "file modes are not enforced here";
 
-    LogStream log;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    c.use(log, logPath);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(log.failed());
-    EXPECT_FALSE(log.is_open());
-    EXPECT_EQ(readFile(logPath), c.stored);
+        LogStream log;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.use(log, logPath);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(log.failed());
+        EXPECT_FALSE(log.is_open());
+        EXPECT_EQ(readFile(logPath), c.stored);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogStreamFailureTest, testing::ValuesIn(failureCases),

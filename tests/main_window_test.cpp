@@ -7,7 +7,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -76,6 +79,55 @@ TEST(MainWindow, MemoListsTheDisplaysDevices) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ((*form.Memo1->Lines)[static_cast<int>(i)], expected[i]);
 }
 
+// The memo shows its newest rows, the newest at the bottom, in the disabled text colour; the
+// rows it no longer shows leave nothing behind.
+TEST(MainWindow, MemoShowsItsNewestRowsInGreyAtTheBottom) {
+    InProcessProgram& program = InProcessProgram::Get();
+    TMemo& memo = *program.Form().Memo1;
+    Window window = 0;
+    for (Window child : program.Client().Children(program.FormWindow()))
+        if (program.Client().GetGeometry(child).width == memo.Width) window = child;
+    ASSERT_NE(window, 0u);
+    // Inside the memo's sunken edge, two pixels wide.
+    constexpr int kEdge = 2;
+    const int insideWidth = memo.Width - 2 * kEdge, insideHeight = memo.Height - 2 * kEdge;
+    constexpr std::uint32_t kFace = 0xD4D0C8, kGrayText = 0x808080;
+    std::vector<std::uint32_t> ink;
+    // The rows of pixels (in the memo's coordinates) that hold text, top first.
+    auto textRows = [&] {
+        program.Pump();
+        auto pixels = program.Client().Pixels(window, kEdge, kEdge, insideWidth, insideHeight);
+        std::vector<int> rows;
+        for (int y = 0; y < insideHeight; ++y) {
+            auto row = pixels.begin() + y * insideWidth;
+            if (std::any_of(row, row + insideWidth, [&](std::uint32_t pixel) { return pixel != kFace; })) rows.push_back(kEdge + y);
+            std::copy_if(row, row + insideWidth, std::back_inserter(ink), [&](std::uint32_t pixel) { return pixel != kFace; });
+        }
+        return rows;
+    };
+
+    for (int i = 0; i < 20; ++i) memo.Lines->Add("");
+    EXPECT_EQ(textRows(), std::vector<int>{}) << "rows no longer shown left text behind";
+    memo.Lines->Add("Mistrel");
+    std::vector<int> newest = textRows();
+    ASSERT_FALSE(newest.empty());
+    memo.Lines->Add("");
+    std::vector<int> moved = textRows();
+    ASSERT_EQ(moved.size(), newest.size());
+    int rowHeight = newest.front() - moved.front();
+    ASSERT_GT(rowHeight, 0);
+    for (std::size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i], newest[i] - rowHeight) << i;
+
+    // The newest entry stood in the lowest row that fits the memo whole.
+    int lowestRow = kEdge + (insideHeight / rowHeight - 1) * rowHeight;
+    EXPECT_GE(newest.front(), lowestRow);
+    EXPECT_LT(newest.back(), lowestRow + rowHeight);
+    // Disabled: grey text, blended into the face at its edges, nothing darker.
+    EXPECT_NE(std::find(ink.begin(), ink.end(), kGrayText), ink.end());
+    for (std::uint32_t pixel : ink)
+        ASSERT_TRUE((pixel >> 16 & 0xFF) >= 0x80 && (pixel >> 8 & 0xFF) >= 0x80 && (pixel & 0xFF) >= 0x80) << std::hex << pixel;
+}
+
 TEST(MainWindow, OpensWithItsCaptionFrameAndIconAndTakesTheFocus) {
     InProcessProgram& program = InProcessProgram::Get();
     XClient& client = program.Client();
@@ -129,9 +181,7 @@ TEST(MainWindow, LabelsShowTheirTextInTheirColours) {
     InProcessProgram& program = InProcessProgram::Get();
     for (const TLabel* label : {program.Form().Label2, program.Form().Label3, program.Form().Label4, program.Form().Label5}) {
         auto pixels = program.Client().Pixels(program.FormWindow(), label->Left, label->Top, label->Width, label->Height);
-        TColor c = label->Font.Color;
-        std::uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-        EXPECT_NE(std::find(pixels.begin(), pixels.end(), rgb), pixels.end()) << label->Name;
+        EXPECT_NE(std::find(pixels.begin(), pixels.end(), Rgb(label->Font.Color)), pixels.end()) << label->Name;
     }
 }
 
@@ -151,6 +201,11 @@ TEST(MainWindow, ShowExceptionShowsAnErrorBoxUntilItIsClosed) {
     user.join();
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mistrel: the layout is broken\n");
+
+    // The box took the focus; the window gets it back, as the tests after this one find it.
+    XClient& client = program.Client();
+    XSetInputFocus(client.display(), program.FormWindow(), RevertToParent, CurrentTime);
+    EXPECT_TRUE(program.PumpUntil([&] { return client.Focus() == program.FormWindow(); }));
 }
 
 }  // namespace

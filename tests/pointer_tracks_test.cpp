@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "in_process_program.h"
+#include "log_stream.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
@@ -39,9 +40,6 @@ struct Rect {
 };
 
 Rect Bounds(const TControl& control) { return {control.Left, control.Top, control.Width, control.Height}; }
-
-// A toolkit colour (0x00BBGGRR) as the pictures hold it (0x00RRGGBB).
-std::uint32_t Rgb(TColor color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }
 
 const std::uint32_t kBackground = Rgb(clBtnFace);
 
@@ -210,9 +208,24 @@ protected:
 
     TLabel& Readout(int track) { return *std::array{form.Label3, form.Label4, form.Label5}[track - 1]; }
 
-    // A track's first step can be watched only once in a process; ctest runs every test in a
-    // process of its own, where all tracks are still at their start positions.
-    bool Untouched(int track) { return Readout(track).Caption() == "Label" + std::to_string(track + 2); }
+    // Every test starts on the window as it opened, whatever the tests before it did there: the
+    // tracks at their start positions, the labels with the layout's texts, nothing drawn.
+    void SetUp() override {
+        // The creation handler puts the tracks where they start; it opens the log, so the log
+        // is closed first. Raw input has started already and stays as it is.
+        logFile.close();
+        form.FormCreate(&form);
+        for (TLabel* label : {form.Label2, form.Label3, form.Label4, form.Label5}) label->SetCaption(label->Name);
+        // Without a backing store, a cleared window shows its background and controls alone.
+        program.Pump();
+        XClearArea(client.display(), program.FormWindow(), 0, 0, 0, 0, True);
+        XSync(client.display(), False);
+        const TLabel* labels[] = {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5, form.Label6};
+        ASSERT_TRUE(program.PumpUntil([&] {
+            Picture shown = client.Pixels(program.FormWindow(), 0, 0, width, height);
+            return std::all_of(std::begin(labels), std::end(labels), [&](const TLabel* label) { return HasText(shown, *label); });
+        })) << "the labels did not paint themselves again";
+    }
 
     // The track's position, read from its readout after a step without motion, which leaves the
     // picture as it was.
@@ -283,7 +296,6 @@ protected:
 };
 
 TEST_F(PointerTracks, FirstStepLeavesTheStartMarkTheTrailAndTheMarker) {
-    if (!Untouched(1)) GTEST_SKIP() << "track 1 has moved already in this process";
     Picture before = Shot();
     form.MoveTrack(1, +5, -3);
     ExpectedPicture expected = Expect(before);
@@ -293,7 +305,6 @@ TEST_F(PointerTracks, FirstStepLeavesTheStartMarkTheTrailAndTheMarker) {
 }
 
 TEST_F(PointerTracks, FirstStepWithoutMotionLeavesNoStartMarkUntilTheTrackMoves) {
-    if (!Untouched(2)) GTEST_SKIP() << "track 2 has moved already in this process";
     Picture before = Shot();
     form.MoveTrack(2, 0, 0);
     ExpectedPicture expected = Expect(before);
@@ -308,7 +319,6 @@ TEST_F(PointerTracks, FirstStepWithoutMotionLeavesNoStartMarkUntilTheTrackMoves)
 
 // Track 3 starts inside the memo: its start mark and the first part of its trail stay hidden.
 TEST_F(PointerTracks, FirstStepFromInsideTheMemoShowsOnlyBelowIt) {
-    if (!Untouched(3)) GTEST_SKIP() << "track 3 has moved already in this process";
     Picture before = Shot();
     form.MoveTrack(3, 0, 60);
     ExpectedPicture expected = Expect(before);

@@ -2,65 +2,17 @@
 // the memo, the mouse table, and what a second call does.
 #include <gtest/gtest.h>
 
+#include "fake_user32.h"
 #include "in_process_program.h"
-#include "modules.h"
+#include "log_stream.h"
 #include "raw_input.h"
+#include "scarce_address_space.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A user32.dll that lists chosen devices and answers each call as a test wants.
-struct FakeUser32 : BuiltinModule {
-    bool exportsRegister = true, exportsData = true, exportsList = true;
-    std::vector<RAWINPUTDEVICELIST> devices;
-    std::optional<UINT> reportedCount;  // the count query's answer, if not the list's size
-    UINT countResult = 0;
-    std::optional<UINT> fillResult;  // the fill's result, if not the number stored
-    BOOL registerResult = TRUE;
-    DWORD registerError = 0;
-    int calls = 0;
-    std::optional<RAWINPUTDEVICE> registered;
-
-    FARPROC Export(const std::string& name) const override;
-};
-
-FakeUser32* fake = nullptr;
-
-UINT WINAPI FakeDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT entrySize) {
-    ++fake->calls;
-    EXPECT_EQ(entrySize, sizeof(RAWINPUTDEVICELIST));
-    if (!list) {
-        *count = fake->reportedCount.value_or(static_cast<UINT>(fake->devices.size()));
-        return fake->countResult;
-    }
-    UINT stored = std::min(*count, static_cast<UINT>(fake->devices.size()));
-    std::copy_n(fake->devices.begin(), stored, list);
-    return fake->fillResult.value_or(stored);
-}
-
-BOOL WINAPI FakeRegister(const RAWINPUTDEVICE* devices, UINT count, UINT size) {
-    ++fake->calls;
-    EXPECT_EQ(count, 1u);
-    EXPECT_EQ(size, sizeof(RAWINPUTDEVICE));
-    fake->registered = devices[0];
-    if (!fake->registerResult) SetLastError(fake->registerError);
-    return fake->registerResult;
-}
-
-UINT WINAPI FakeData(HRAWINPUT, UINT, void*, UINT*, UINT) {
-    ++fake->calls;
-    return static_cast<UINT>(-1);
-}
-
-FARPROC FakeUser32::Export(const std::string& name) const {
-    if (name == "RegisterRawInputDevices" && exportsRegister) return reinterpret_cast<FARPROC>(&FakeRegister);
-    if (name == "GetRawInputData" && exportsData) return reinterpret_cast<FARPROC>(&FakeData);
-    if (name == "GetRawInputDeviceList" && exportsList) return reinterpret_cast<FARPROC>(&FakeDeviceList);
-    return nullptr;
-}
 
 HANDLE Handle(std::uintptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
@@ -73,16 +25,10 @@ std::vector<RAWINPUTDEVICELIST> Mice(int count) {
 class RawInputStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        program.Form();
         raw_input_reset();
-        fake = &module;
-        original = ReplaceModule("user32.dll", &module);
         linesBefore = program.Form().Memo1->Lines->Count();
     }
-    void TearDown() override {
-        ReplaceModule("user32.dll", original);
-        raw_input_reset();
-    }
+    void TearDown() override { raw_input_reset(); }
 
     // Calls raw_input_init and returns its result, with the lines it added and what it printed.
     int Start() {
@@ -103,7 +49,6 @@ protected:
 
     InProcessProgram& program = InProcessProgram::Get();
     FakeUser32 module;
-    const BuiltinModule* original = nullptr;
     int linesBefore = 0;
     std::string printed;
     std::vector<std::string> added;
@@ -112,6 +57,9 @@ protected:
 struct FailureCase {
     const char* name;
     void (*arrange)(FakeUser32&);
+    // Whether the heap refuses a block of gigabytes, as in a 32-bit process, whatever this
+    // machine's memory.
+    bool scarceAddressSpace = false;
 };
 
 class RawInputStartFailure : public RawInputStart, public ::testing::WithParamInterface<FailureCase> {};
@@ -120,7 +68,10 @@ class RawInputStartFailure : public RawInputStart, public ::testing::WithParamIn
 TEST_P(RawInputStartFailure, LeavesEverythingEmptyAndSilent) {
     GetParam().arrange(module);
     module.devices = Mice(2);
-    EXPECT_EQ(Start(), 0);
+    int result = -1;
+    if (GetParam().scarceAddressSpace) WithScarceAddressSpace([&] { result = Start(); });
+    else result = Start();
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(Empty());
     EXPECT_TRUE(added.empty());
     EXPECT_EQ(printed, "");
@@ -134,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"DataMissing", [](FakeUser32& m) { m.exportsData = false; }},
                       FailureCase{"DeviceListMissing", [](FakeUser32& m) { m.exportsList = false; }},
                       FailureCase{"CountQueryFails", [](FakeUser32& m) { m.countResult = static_cast<UINT>(-1); }},
-                      FailureCase{"ArrayCannotBeAllocated", [](FakeUser32& m) { m.reportedCount = 0xFFFFFFFF; }},
+                      FailureCase{"ArrayCannotBeAllocated", [](FakeUser32& m) { m.reportedCount = 0xFFFFFFFF; }, true},
                       FailureCase{"FillFails", [](FakeUser32& m) { m.fillResult = static_cast<UINT>(-1); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -247,11 +198,13 @@ TEST_F(RawInputStart, SecondCallAfterFailureRunsAgain) {
     EXPECT_EQ(added, (std::vector<std::string>{"0 100  Mouse", "Amouse[0] = 100"}));
 }
 
-// The window's creation handler adds its own line after the refused registration's.
+// The window's creation handler adds its own line after the refused registration's. The log is
+// closed first, so that the handler opens it anew and leaves it open and unfailed, as it was.
 TEST_F(RawInputStart, CreationReportsARefusedRegistrationInTwoLines) {
     module.devices = Mice(1);
     module.registerResult = FALSE;
     module.registerError = 5;
+    logFile.close();
     ::testing::internal::CaptureStdout();
     program.Form().FormCreate(&program.Form());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "RegisterRawInputDevices_f failed: 0x00000005\nraw_input_init() failed\n");

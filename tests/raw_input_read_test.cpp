@@ -3,22 +3,16 @@
 // the log file and the pointer tracks.
 #include <gtest/gtest.h>
 
+#include "fake_user32.h"
 #include "in_process_program.h"
 #include "log_stream.h"
-#include "modules.h"
 #include "raw_input.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
+#include "scarce_address_space.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,62 +21,7 @@ namespace {
 
 constexpr UINT kFailed = static_cast<UINT>(-1);
 constexpr UINT kPacketSize = sizeof(RAWINPUT);
-
-// What the stand-in serves for one packet handle.
-struct ServedPacket {
-    std::vector<unsigned char> bytes;  // what a read copies out
-    UINT size = 0;                     // what the size query reports
-    UINT queryResult = 0;              // the size query's result
-    std::optional<UINT> readResult;    // the read's result; the number of bytes copied when unset
-};
-
-// The devices and packets the stand-in serves, and what the reader asked of it.
-struct FakeUser32 {
-    std::vector<RAWINPUTDEVICELIST> devices;
-    std::map<HRAWINPUT, ServedPacket> packets;
-    int dataCalls = 0;
-    std::vector<const void*> readBuffers;  // the buffer of each read, in order
-};
-FakeUser32 fake;
-
-UINT WINAPI FakeGetRawInputDeviceList(RAWINPUTDEVICELIST* list, UINT* count, UINT) {
-    if (!list) {
-        *count = static_cast<UINT>(fake.devices.size());
-        return 0;
-    }
-    std::copy(fake.devices.begin(), fake.devices.end(), list);
-    return static_cast<UINT>(fake.devices.size());
-}
-
-BOOL WINAPI FakeRegisterRawInputDevices(const RAWINPUTDEVICE*, UINT, UINT) { return TRUE; }
-
-UINT WINAPI FakeGetRawInputData(HRAWINPUT input, UINT command, void* data, UINT* size, UINT headerSize) {
-    ++fake.dataCalls;
-    EXPECT_EQ(command, RID_INPUT);
-    EXPECT_EQ(headerSize, sizeof(RAWINPUTHEADER));
-    auto served = fake.packets.find(input);
-    if (served == fake.packets.end()) return kFailed;
-    const ServedPacket& packet = served->second;
-    if (!data) {
-        *size = packet.size;
-        return packet.queryResult;
-    }
-    fake.readBuffers.push_back(data);
-    UINT copied = std::min(*size, static_cast<UINT>(packet.bytes.size()));
-    std::memcpy(data, packet.bytes.data(), copied);
-    return packet.readResult.value_or(copied);
-}
-
-class FakeUser32Module : public BuiltinModule {
-public:
-    FARPROC Export(const std::string& name) const override {
-        if (name == "RegisterRawInputDevices") return reinterpret_cast<FARPROC>(&FakeRegisterRawInputDevices);
-        if (name == "GetRawInputData") return reinterpret_cast<FARPROC>(&FakeGetRawInputData);
-        if (name == "GetRawInputDeviceList") return reinterpret_cast<FARPROC>(&FakeGetRawInputDeviceList);
-        return nullptr;
-    }
-};
-const FakeUser32Module fakeModule;
+constexpr UINT kHeaderSize = sizeof(RAWINPUTHEADER);
 
 HANDLE Device(std::uintptr_t id) { return reinterpret_cast<HANDLE>(id); }
 
@@ -153,10 +92,7 @@ private:
 class PacketReaderTest : public testing::Test {
 protected:
     void SetUp() override {
-        program_ = &InProcessProgram::Get();
-        fake = {};
         fake.devices = {{kMouse0, RIM_TYPEMOUSE}, {kKeyboard, RIM_TYPEKEYBOARD}, {kMouse1, RIM_TYPEMOUSE}, {kMouse2, RIM_TYPEMOUSE}};
-        realUser32_ = ReplaceModule("user32.dll", &fakeModule);
         raw_input_reset();
         ASSERT_EQ(raw_input_init(&Form()), 1);
         ASSERT_EQ(raw_input_state.mouse_count, 3);
@@ -164,18 +100,11 @@ protected:
         RestartLog();
     }
 
-    void TearDown() override {
-        raw_input_reset();
-        ReplaceModule("user32.dll", realUser32_);
-    }
+    void TearDown() override { raw_input_reset(); }
 
     TForm1& Form() { return program_->Form(); }
 
-    HRAWINPUT Serve(const ServedPacket& packet) {
-        auto handle = reinterpret_cast<HRAWINPUT>(static_cast<std::uintptr_t>(fake.packets.size() + 1));
-        fake.packets[handle] = packet;
-        return handle;
-    }
+    HRAWINPUT Serve(const ServedPacket& packet) { return fake.Serve(packet); }
 
     LRESULT Deliver(HRAWINPUT packet) { return Form().Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet)); }
 
@@ -214,9 +143,9 @@ protected:
 
     String LastMemoLine() { return (*Form().Memo1->Lines)[Form().Memo1->Lines->Count() - 1]; }
 
-private:
-    InProcessProgram* program_ = nullptr;
-    const BuiltinModule* realUser32_ = nullptr;
+    // The window first: it starts raw input on the platform's own user32.dll when it is made.
+    InProcessProgram* program_ = &InProcessProgram::Get();
+    FakeUser32 fake;
 };
 
 struct RecordCase {
@@ -334,14 +263,18 @@ TEST_F(PacketReaderTest, WmInputIsHandledOnceAndAnsweredWithZero) {
     EXPECT_EQ(Form().Label2->Caption(), "X = 37 , 204");
 }
 
+// Whole, or shorter than a mouse packet (as a keyboard's is): read, and ignored.
 TEST_F(PacketReaderTest, NonMousePacketsAreReadAndIgnored) {
-    for (DWORD type : {RIM_TYPEKEYBOARD, RIM_TYPEHID}) {
-        SCOPED_TRACE(type);
-        const Visible before = Snapshot();
-        EXPECT_EQ(raw_input_read(&Form(), Serve(Served(Packet(type, kMouse1, {.lLastX = 9, .lLastY = 9})))), 1);
-        EXPECT_EQ(Snapshot(), before);
-        EXPECT_EQ(Form().Label1->Caption(), "Label1");
-    }
+    for (DWORD type : {RIM_TYPEKEYBOARD, RIM_TYPEHID})
+        for (UINT size : {kPacketSize, kHeaderSize + 16, kHeaderSize}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << size << " bytes");
+            std::vector<unsigned char> bytes = Packet(type, kMouse1, {.lLastX = 9, .lLastY = 9});
+            bytes.resize(size);
+            const Visible before = Snapshot();
+            EXPECT_EQ(raw_input_read(&Form(), Serve(Served(bytes))), 1);
+            EXPECT_EQ(Snapshot(), before);
+            EXPECT_EQ(Form().Label1->Caption(), "Label1");
+        }
     EXPECT_EQ(TakeLog(), "");
 }
 
@@ -362,6 +295,9 @@ const DropCase dropCases[] = {
     {"ReadFails", kPacketSize, 0, kFailed, true, kPacketSize, kSizeMismatch},
     {"SizeQueryFails", kPacketSize, kFailed, std::nullopt, true, 0, ""},
     {"SizeBelowHeader", 4, 0, std::nullopt, true, 0, ""},
+    // A mouse packet needs a RAWMOUSE after its header; the reader must not read past the buffer.
+    {"MousePacketShortOfItsLastField", kHeaderSize + sizeof(RAWMOUSE) - 1, 0, std::nullopt, true, kHeaderSize + sizeof(RAWMOUSE) - 1, ""},
+    {"MousePacketOfAHeaderAlone", kHeaderSize, 0, std::nullopt, true, kHeaderSize, ""},
     {"NoBinding", kPacketSize, 0, std::nullopt, false, 0, ""},
 };
 
@@ -387,20 +323,6 @@ TEST_F(PacketReaderTest, DroppedPacketTouchesNothing) {
         EXPECT_EQ(raw_input_state.packet_buffer_size, c.capacity);
         EXPECT_EQ(TakeLog(), "");
     }
-}
-
-// Runs action while the address space may grow by little more than it is now, so that the heap
-// refuses a block of gigabytes as it would in a 32-bit process.
-void WithScarceAddressSpace(const std::function<void()>& action) {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit before{};
-    getrlimit(RLIMIT_AS, &before);
-    rlimit scarce = before;
-    scarce.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &scarce), 0);
-    action();
-    setrlimit(RLIMIT_AS, &before);
 }
 
 TEST_F(PacketReaderTest, PacketBufferOnlyGrows) {

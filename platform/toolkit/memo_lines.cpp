@@ -1,15 +1,20 @@
 // The memo's line store.
 #include "memo_lines.h"
 
+#include <stdexcept>
+
 void TMemoLines::Add(const String& line) {
-    starts_.push_back(text_.size());
-    text_.insert(text_.end(), line.begin(), line.end());
+    if (ring_.size() < kCapacity) {
+        ring_.push_back(line);
+    } else {
+        // The newest takes the place of the oldest, reusing its storage.
+        ring_[oldest_] = line;
+        oldest_ = (oldest_ + 1) % kCapacity;
+    }
     if (OnAdd) OnAdd();
 }
 
-String TMemoLines::operator[](int index) const {
-    auto begin = text_.begin() + static_cast<std::ptrdiff_t>(starts_.at(index));
-    auto end = index + 1 < Count() ? text_.begin() + static_cast<std::ptrdiff_t>(starts_[index + 1]) : text_.end();
-    return String(begin, end);
+const String& TMemoLines::operator[](int index) const {
+    if (index < 0 || index >= Count()) throw std::out_of_range("memo line " + std::to_string(index) + " is not kept");
+    return ring_[(oldest_ + static_cast<std::size_t>(index)) % ring_.size()];
 }
-

@@ -1,23 +1,27 @@
-// The lines of a memo: all text in one store, close to its own size, with no object per line.
+// The lines of a memo: the newest 1,000 entries, in a ring whose strings keep their storage, so
+// memory stays flat however many lines are added.
 #pragma once
 
 #include "system.h"
 
-#include <cstddef>
-#include <deque>
 #include <functional>
+#include <vector>
 
 class TMemoLines {
 public:
-    // Appends one entry after the last one.
+    // The most entries kept: far more than a memo without scroll bars can ever show.
+    static constexpr int kCapacity = 1000;
+
+    // Appends one entry after the last one; when the store is full, the oldest entry goes.
     void Add(const String& line);
-    int Count() const { return static_cast<int>(starts_.size()); }
-    String operator[](int index) const;
+    // The number of entries kept.
+    int Count() const { return static_cast<int>(ring_.size()); }
+    // An entry kept, counted from the oldest (0) to the newest (Count() - 1).
+    const String& operator[](int index) const;
 
     std::function<void()> OnAdd;
 
 private:
-    // A deque grows in fixed blocks, so memory stays close to the text's size however long it gets.
-    std::deque<char> text_;
-    std::deque<std::size_t> starts_;
+    std::vector<String> ring_;
+    std::size_t oldest_ = 0;  // where the oldest entry stands in the ring
 };

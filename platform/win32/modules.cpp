@@ -3,15 +3,13 @@
 
 #include <map>
 
-const BuiltinModule& User32Module();
-
 namespace {
 
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 
 std::map<std::string, const BuiltinModule*>& Modules() {
-    static std::map<std::string, const BuiltinModule*> modules = {{"user32.dll", &User32Module()}};
+    static std::map<std::string, const BuiltinModule*> modules;
     return modules;
 }
 

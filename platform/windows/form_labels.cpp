@@ -1,14 +1,20 @@
 // Labels on the form's surface: repainted with the form in WM_PAINT, and invalidated over
-// their old and new text when their text changes.
+// their old and new text when the pacer lets their changed text be painted.
 #include "form_labels.h"
 
 void FormLabels::Add(TControl& label) {
-    labels_.push_back({&label, Bounds(label)});
+    labels_.push_back({&label, Bounds(label), false});
     std::size_t index = labels_.size() - 1;
-    label.OnTextChanged = [this, index](TControl&) { TextChanged(labels_[index]); };
+    label.OnTextChanged = [this, index](TControl&) {
+        labels_[index].changed = true;
+        pacer_.Changed();
+    };
 }
 
-void FormLabels::Paint(HDC dc) {
+void FormLabels::Paint() {
+    pacer_.Painting();
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(form_, &paint);
     SetBkColor(dc, background_);
     for (const Label& label : labels_) {
         const TControl& control = *label.control;
@@ -17,6 +23,7 @@ void FormLabels::Paint(HDC dc) {
         ExtTextOutA(dc, control.Left, control.Top, ETO_OPAQUE, &label.shown, control.Caption().data(),
                     static_cast<UINT>(control.Caption().size()), nullptr);
     }
+    EndPaint(form_, &paint);
 }
 
 RECT FormLabels::Bounds(const TControl& label) {
@@ -27,8 +34,12 @@ RECT FormLabels::Bounds(const TControl& label) {
     return {label.Left, label.Top, label.Left + size.cx, label.Top + size.cy};
 }
 
-void FormLabels::TextChanged(Label& label) {
-    InvalidateRect(form_, &label.shown, TRUE);
-    label.shown = Bounds(*label.control);
-    InvalidateRect(form_, &label.shown, TRUE);
+void FormLabels::InvalidateChanged() {
+    for (Label& label : labels_) {
+        if (!label.changed) continue;
+        InvalidateRect(form_, &label.shown, TRUE);
+        label.shown = Bounds(*label.control);
+        InvalidateRect(form_, &label.shown, TRUE);
+        label.changed = false;
+    }
 }

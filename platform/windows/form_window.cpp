@@ -1,5 +1,6 @@
 // The form's window: made from the layout's settings, with the system's own EDIT and BUTTON
-// controls as children; its window procedure hands every message to the form's Dispatch.
+// controls and a memo window of the toolkit's own as children; its window procedure hands every
+// message to the form's Dispatch.
 #include "form_window.h"
 
 namespace {
@@ -8,15 +9,6 @@ constexpr char kWindowClass[] = "TForm";
 
 // The toolkit's button-face colour stands for the system's, which the child controls use too.
 COLORREF SystemColor(TColor color) { return color == clBtnFace ? GetSysColor(COLOR_BTNFACE) : color; }
-
-// Appends text at the end of an edit control without touching what is there, so the cost of
-// a line does not grow with the length of the text. The control scrolls its caret, now at the
-// end, into view.
-void AppendText(HWND edit, const String& text) {
-    int end = GetWindowTextLengthA(edit);
-    SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
-    SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-}
 
 }  // namespace
 
@@ -43,8 +35,12 @@ Win32FormWindow::Win32FormWindow(HINSTANCE instance, TForm& form)
       canvas_(window_) {
     if (!window_) throw Exception("cannot create the window of " + form.Name);
     for (auto& control : form.Controls) {
-        if (control->Kind == ControlKind::Label) labels_.Add(*control);
-        else CreateChild(instance, *control);
+        if (control->Kind == ControlKind::Label)
+            labels_.Add(*control);
+        else if (control->Kind == ControlKind::Memo)
+            memos_.push_back(std::make_unique<MemoWindow>(instance, window_, static_cast<TMemo&>(*control), fonts_.Get(control->Font)));
+        else
+            CreateSystemControl(instance, *control);
     }
     // From here on the window procedure hands every message to the form: the toolkit attaches
     // this window to the form before any further message can reach it.
@@ -57,7 +53,7 @@ Win32FormWindow::~Win32FormWindow() {
     DestroyWindow(window_);
 }
 
-void Win32FormWindow::CreateChild(HINSTANCE instance, TControl& control) {
+void Win32FormWindow::CreateSystemControl(HINSTANCE instance, TControl& control) {
     const char* windowClass = "EDIT";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD extendedStyle = WS_EX_CLIENTEDGE;
@@ -68,8 +64,7 @@ void Win32FormWindow::CreateChild(HINSTANCE instance, TControl& control) {
         extendedStyle = 0;
         break;
     case ControlKind::Edit: style |= ES_AUTOHSCROLL; break;
-    // Without ES_AUTOVSCROLL the control would refuse text beyond its visible lines.
-    case ControlKind::Memo: style |= ES_MULTILINE | ES_AUTOVSCROLL; break;
+    case ControlKind::Memo:  // drawn by the toolkit itself, as the labels are
     case ControlKind::Label: return;
     }
     if (!control.Enabled) style |= WS_DISABLED;
@@ -78,17 +73,7 @@ void Win32FormWindow::CreateChild(HINSTANCE instance, TControl& control) {
                                  control.Height, window_, nullptr, instance, nullptr);
     if (!child) throw Exception("cannot create the control " + control.Name);
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.Font)), FALSE);
-    if (control.Kind == ControlKind::Memo) {
-        // No limit on the text: the memo keeps every line.
-        SendMessageA(child, EM_SETLIMITTEXT, 0, 0);
-        // Each entry ends with CR LF, as in the memo's line list; only new entries are sent.
-        control.OnTextChanged = [child, shown = 0](TControl& memo) mutable {
-            const TMemoLines& lines = *static_cast<TMemo&>(memo).Lines;
-            for (; shown < lines.Count(); ++shown) AppendText(child, lines[shown] + "\r\n");
-        };
-    } else {
-        control.OnTextChanged = [child](TControl& changed) { SetWindowTextA(child, changed.Caption().c_str()); };
-    }
+    control.OnTextChanged = [child](TControl& changed) { SetWindowTextA(child, changed.Caption().c_str()); };
 }
 
 void Win32FormWindow::Show() { ShowWindow(window_, SW_SHOWNORMAL); }
@@ -114,13 +99,10 @@ void Win32FormWindow::DefaultHandler(TMessage& message) {
         message.Result = 1;
         break;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window_, &paint);
-        labels_.Paint(dc);
-        EndPaint(window_, &paint);
+    case WM_PAINT: labels_.Paint(); break;
+    case WM_TIMER:
+        if (!labels_.Timer(message.WParam)) message.Result = DefWindowProcA(window_, message.Msg, message.WParam, message.LParam);
         break;
-    }
     default: message.Result = DefWindowProcA(window_, message.Msg, message.WParam, message.LParam);
     }
 }

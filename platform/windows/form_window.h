@@ -7,6 +7,10 @@
 #include "form_labels.h"
 #include "gdi_canvas.h"
 #include "gdi_objects.h"
+#include "memo_window.h"
+
+#include <memory>
+#include <vector>
 
 class Win32FormWindow : public FormWindow {
 public:
@@ -21,7 +25,8 @@ public:
     void Show() override;
     int ClientWidth() const override;
     int ClientHeight() const override;
-    // Paints the form's background and labels; hands everything else to DefWindowProc.
+    // Paints the form's background and labels, paces their repaints; hands everything else to
+    // DefWindowProc.
     void DefaultHandler(TMessage& message) override;
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override { canvas_.Line(pen, x0, y0, x1, y1); }
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override {
@@ -30,7 +35,8 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    void CreateChild(HINSTANCE instance, TControl& control);
+    // A button or edit box: the system's own control.
+    void CreateSystemControl(HINSTANCE instance, TControl& control);
 
     TForm& form_;
     const COLORREF backgroundColor_;
@@ -38,5 +44,6 @@ private:
     FontCache fonts_;
     const HWND window_;
     FormLabels labels_;
+    std::vector<std::unique_ptr<MemoWindow>> memos_;
     GdiCanvas canvas_;
 };

@@ -2,6 +2,7 @@
 // message loop. The one file that names the driver's concrete classes.
 #include "driver.h"
 #include "form_window.h"
+#include "memo_window.h"
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@ public:
         // streams fully, so stdout goes unbuffered; every diagnostic is one printf of a line.
         std::setvbuf(stdout, nullptr, _IONBF, 0);
         Win32FormWindow::RegisterWindowClass(instance_);
+        MemoWindow::RegisterWindowClass(instance_);
     }
 
     std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) override { return std::make_unique<Win32FormWindow>(instance_, form); }

@@ -1,6 +1,10 @@
 // Opening the display and turning toolkit colours and fonts into X ones.
 #include "connection.h"
 
+#include <X11/Xlib-xcb.h>
+#include <X11/extensions/XInput2.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -15,6 +19,9 @@ Display* OpenDisplay() {
     return display;
 }
 
+// The connection of the display, for the errors of requests Xlib waits on.
+const Connection* current = nullptr;
+
 // Where a channel's bits lie in a visual's pixel, worked out once from its mask.
 Connection::ChannelLayout LayoutOf(unsigned long mask) {
     Connection::ChannelLayout layout{0, 0, mask};
@@ -27,11 +34,17 @@ Connection::ChannelLayout LayoutOf(unsigned long mask) {
 
 Connection::Connection()
     : display(OpenDisplay()),
+      xcb(XGetXCBConnection(display)),
       screen(DefaultScreen(display)),
       red_(LayoutOf(DefaultVisual(display, screen)->red_mask)),
       green_(LayoutOf(DefaultVisual(display, screen)->green_mask)),
       blue_(LayoutOf(DefaultVisual(display, screen)->blue_mask)) {
     XSetIOErrorHandler(OnConnectionLost);
+    XSetErrorHandler(OnError);
+    XSetEventQueueOwner(display, XCBOwnsEventQueue);
+    current = this;
+    int event = 0;
+    if (!XQueryExtension(display, "XInputExtension", &xinputOpcode, &event, &xinputFirstError)) xinputOpcode = xinputFirstError = 0;
     wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     netWmName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -40,17 +53,55 @@ Connection::Connection()
 }
 
 Connection::~Connection() {
+    current = nullptr;
     if (lost_) return;
     for (auto& [key, font] : fonts_) XftFontClose(display, font);
     for (auto& [key, color] : textColors_) XftColorFree(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &color);
     XCloseDisplay(display);
 }
 
-// Xlib calls this when the server connection breaks and ends the process if it returns, so end
-// it here with the ordinary exit, which runs the destructors that close files.
-int Connection::OnConnectionLost(Display*) {
+// Xlib calls this when the server connection breaks and ends the process if it returns.
+int Connection::OnConnectionLost(Display*) { EndForLostConnection(); }
+
+// The ordinary exit runs the destructors that close files, so the log keeps every record.
+void Connection::EndForLostConnection() {
     lost_ = true;
+    std::fprintf(stderr, "Mistrel: the connection to the X display was lost\n");
     std::exit(1);
+}
+
+int Connection::OnError(Display*, XErrorEvent* error) {
+    if (current) current->ReportError(error->error_code, error->request_code, error->minor_code);
+    return 0;
+}
+
+void Connection::ReportError(int code, int majorOpcode, int minorOpcode) const {
+    // A device can go at any moment: a request about one that has just gone fails, as expected.
+    constexpr int kBadDevice = 0;
+    if (xinputOpcode && code == xinputFirstError + kBadDevice) return;
+    std::fprintf(stderr, "Mistrel: X error %d from request %d.%d\n", code, majorOpcode, minorOpcode);
+}
+
+xcb_generic_event_t* Connection::Next(xcb_generic_event_t* (*poll)(xcb_connection_t*)) {
+    while (xcb_generic_event_t* event = poll(xcb)) {
+        if (event->response_type != 0) return event;
+        auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
+        ReportError(error->error_code, error->major_code, error->minor_code);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(xcb)) EndForLostConnection();
+    return nullptr;
+}
+
+void Connection::SelectXInput(Window window, int device, std::initializer_list<int> events, bool on) {
+    auto& mask = xinputMasks_[{window, device}];
+    mask.resize(XIMaskLen(XI_LASTEVENT));
+    for (int event : events) {
+        if (on) XISetMask(mask.data(), event);
+        else XIClearMask(mask.data(), event);
+    }
+    XIEventMask selection{device, static_cast<int>(mask.size()), mask.data()};
+    XISelectEvents(display, window, &selection, 1);
 }
 
 unsigned long Connection::Pixel(TColor color) const {

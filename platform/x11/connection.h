@@ -1,4 +1,5 @@
-// The one connection to the X server: display, visual, colours, fonts and atoms.
+// The one connection to the X server: display, visual, colours, fonts and atoms. XCB owns its
+// event queue, so events are read one by one and a backlog never stays in memory.
 #pragma once
 
 #include "graphics.h"
@@ -6,9 +7,12 @@
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
+#include <initializer_list>
 #include <map>
 #include <utility>
+#include <vector>
 
 class Connection {
 public:
@@ -19,8 +23,23 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     Display* const display;
+    xcb_connection_t* const xcb;
     const int screen;
     Window Root() const { return RootWindow(display, screen); }
+
+    // The next event already read from the server, or null. Errors come this way too and are
+    // reported here, not returned. The caller frees the event.
+    xcb_generic_event_t* QueuedEvent() { return Next(xcb_poll_for_queued_event); }
+    // The same, but reads at most one buffer's worth from the server when nothing is queued.
+    // Ends the program when the connection has broken.
+    xcb_generic_event_t* ReadEvent() { return Next(xcb_poll_for_event); }
+
+    // The XInput extension's major opcode and first error code; 0 when the server lacks it.
+    int xinputOpcode = 0, xinputFirstError = 0;
+    // Adds XInput 2 events to (or, with on false, takes them from) what this connection selects
+    // on a window for a device. The server keeps one mask per window and device, so every part
+    // of the program that selects there goes through here.
+    void SelectXInput(Window window, int device, std::initializer_list<int> events, bool on = true);
 
     // The pixel value of a colour on the default visual.
     unsigned long Pixel(TColor color) const;
@@ -32,6 +51,8 @@ public:
 
     // Set once the connection has broken: nothing more may be sent.
     static bool Lost() { return lost_; }
+    // Reports an X error on standard error, unless it is one that comes with devices going.
+    void ReportError(int code, int majorOpcode, int minorOpcode) const;
 
     struct ChannelLayout {
         int shift, bits;
@@ -40,9 +61,13 @@ public:
 
 private:
     static int OnConnectionLost(Display*);
+    static int OnError(Display*, XErrorEvent*);
+    xcb_generic_event_t* Next(xcb_generic_event_t* (*poll)(xcb_connection_t*));
+    [[noreturn]] static void EndForLostConnection();
     static inline bool lost_ = false;
 
     const ChannelLayout red_, green_, blue_;
+    std::map<std::pair<Window, int>, std::vector<unsigned char>> xinputMasks_;
     std::map<TColor, XftColor> textColors_;
     std::map<std::pair<String, int>, XftFont*> fonts_;
 };

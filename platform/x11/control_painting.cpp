@@ -1,10 +1,11 @@
 // The look of labels, buttons, edit boxes and memos: a classic 3-D desktop style.
 #include "control_painting.h"
 
+#include "memo_layout.h"
+
 #include <algorithm>
-#include <array>
 #include <map>
-#include <vector>
+#include <string_view>
 
 namespace {
 
@@ -46,7 +47,7 @@ XGlyphInfo Extents(Connection& connection, XftFont* font, const String& text) {
 
 int TextWidth(Connection& connection, XftFont* font, const String& text) { return Extents(connection, font, text).xOff; }
 
-void Text(const PaintTarget& target, XftFont* font, TColor color, int x, int top, const String& text) {
+void Text(const PaintTarget& target, XftFont* font, TColor color, int x, int top, std::string_view text) {
     XftDrawString8(target.text, target.connection.TextColor(color), font, x, top + font->ascent,
                    reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
 }
@@ -57,47 +58,13 @@ void DisabledText(const PaintTarget& target, XftFont* font, int x, int top, cons
     Text(target, font, clGrayText, x, top, text);
 }
 
-// The advance of each 8-bit character in a font, worked out once per font.
-int Advance(Connection& connection, XftFont* font, char c) {
-    static std::map<XftFont*, std::array<int, 256>> tables;
+// The advance of each 8-bit character of a font, measured once per font.
+const CharWidths& Widths(Connection& connection, XftFont* font) {
+    static std::map<XftFont*, CharWidths> tables;
     auto [table, made] = tables.try_emplace(font);
     if (made)
         for (int i = 0; i < 256; ++i) table->second[i] = TextWidth(connection, font, String(1, static_cast<char>(i)));
-    return table->second[static_cast<unsigned char>(c)];
-}
-
-// Splits one paragraph into the rows that fit `width`, breaking after spaces where it can.
-void Wrap(Connection& connection, XftFont* font, const String& paragraph, int width, std::vector<String>& rows) {
-    std::size_t start = 0;
-    do {
-        std::size_t end = start, lastSpace = String::npos;
-        int used = 0;
-        while (end < paragraph.size()) {
-            int advance = Advance(connection, font, paragraph[end]);
-            if (used + advance > width && end > start) break;
-            used += advance;
-            if (paragraph[end] == ' ') lastSpace = end;
-            ++end;
-        }
-        if (end < paragraph.size() && lastSpace != String::npos && lastSpace > start) end = lastSpace + 1;
-        rows.push_back(paragraph.substr(start, end - start));
-        start = end;
-    } while (start < paragraph.size());
-}
-
-// The rows of one memo entry: its text split at line ends, each part wrapped.
-std::vector<String> EntryRows(Connection& connection, XftFont* font, const String& entry, int width) {
-    std::vector<String> rows;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = entry.find('\n', start);
-        String paragraph = entry.substr(start, end == String::npos ? String::npos : end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-        Wrap(connection, font, paragraph, width, rows);
-        if (end == String::npos) break;
-        start = end + 1;
-    }
-    return rows;
+    return table->second;
 }
 
 }  // namespace
@@ -142,15 +109,10 @@ void PaintMemo(const PaintTarget& target, const TMemo& memo) {
     int rowHeight = font->ascent + font->descent;
     int textWidth = memo.Width - 2 * (kBorder + kMargin);
     int visible = std::max(1, (memo.Height - 2 * kBorder) / rowHeight);
-    // Only the newest entries are laid out, as many as fill the memo: the cost does not grow
-    // with the number of lines it holds.
-    std::vector<String> rows;
-    for (int entry = memo.Lines->Count() - 1; entry >= 0 && static_cast<int>(rows.size()) < visible; --entry) {
-        auto entryRows = EntryRows(target.connection, font, (*memo.Lines)[entry], textWidth);
-        rows.insert(rows.begin(), entryRows.begin(), entryRows.end());
-    }
-    std::size_t first = rows.size() > static_cast<std::size_t>(visible) ? rows.size() - visible : 0;
     TColor color = memo.Enabled ? memo.Font.Color : clGrayText;
-    for (std::size_t row = first; row < rows.size(); ++row)
-        Text(target, font, color, kBorder + kMargin, kBorder + static_cast<int>(row - first) * rowHeight, rows[row]);
+    int top = kBorder;
+    for (std::string_view row : MemoRows(*memo.Lines, Widths(target.connection, font), textWidth, visible)) {
+        Text(target, font, color, kBorder + kMargin, top, row);
+        top += rowHeight;
+    }
 }

@@ -5,37 +5,63 @@
 
 #include <algorithm>
 
-void ShowErrorBox(Connection& connection, const String& message) {
+namespace {
+
+constexpr int kMargin = 20;
+
+}  // namespace
+
+ErrorBox::ErrorBox(Connection& connection, const String& message)
+    : connection_(connection), message_(message), font_(connection.Font(TFont{})) {
     Display* display = connection.display;
-    TFont font;
-    XftFont* face = connection.Font(font);
     XGlyphInfo extents;
-    XftTextExtents8(display, face, reinterpret_cast<const FcChar8*>(message.data()), static_cast<int>(message.size()), &extents);
-    const int margin = 20;
-    int width = std::max(200, extents.xOff + 2 * margin);
-    int height = face->ascent + face->descent + 2 * margin;
+    XftTextExtents8(display, font_, reinterpret_cast<const FcChar8*>(message.data()), static_cast<int>(message.size()), &extents);
+    int width = std::max(200, extents.xOff + 2 * kMargin);
+    int height = font_->ascent + font_->descent + 2 * kMargin;
     int x = (DisplayWidth(display, connection.screen) - width) / 2;
     int y = (DisplayHeight(display, connection.screen) - height) / 2;
-    Window box = XCreateSimpleWindow(display, connection.Root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                                     connection.Pixel(clBtnFace));
-    XStoreName(display, box, "Error");
-    XSetWMProtocols(display, box, &connection.wmDeleteWindow, 1);
-    XSelectInput(display, box, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
-    XftDraw* text = XftDrawCreate(display, box, DefaultVisual(display, connection.screen), DefaultColormap(display, connection.screen));
-    XMapRaised(display, box);
-    for (bool open = true; open;) {
-        XEvent event;
-        // Only the box's own events: the rest stay queued for their windows.
-        XIfEvent(display, &event, [](Display*, XEvent* e, XPointer target) { return Bool(e->xany.window == *reinterpret_cast<Window*>(target)); },
-                 reinterpret_cast<XPointer>(&box));
-        if (event.type == Expose && event.xexpose.count == 0)
-            XftDrawString8(text, connection.TextColor(clWindowText), face, margin, margin + face->ascent,
-                           reinterpret_cast<const FcChar8*>(message.data()), static_cast<int>(message.size()));
-        if (event.type == MapNotify) XSetInputFocus(display, box, RevertToParent, CurrentTime);
-        if (event.type == KeyPress || event.type == ButtonPress) open = false;
-        if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == connection.wmDeleteWindow) open = false;
-    }
-    XftDrawDestroy(text);
-    XDestroyWindow(display, box);
+    box_ = XCreateSimpleWindow(display, connection.Root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
+                               connection.Pixel(clBtnFace));
+    XStoreName(display, box_, "Error");
+    XSetWMProtocols(display, box_, &connection.wmDeleteWindow, 1);
+    XSelectInput(display, box_, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
+    text_ = XftDrawCreate(display, box_, DefaultVisual(display, connection.screen), DefaultColormap(display, connection.screen));
+    XMapRaised(display, box_);
     XFlush(display);
+}
+
+ErrorBox::~ErrorBox() {
+    if (Connection::Lost()) return;
+    XftDrawDestroy(text_);
+    XDestroyWindow(connection_.display, box_);
+    XFlush(connection_.display);
+}
+
+bool ErrorBox::Handle(const xcb_generic_event_t& event) {
+    switch (EventType(event)) {
+    case XCB_EXPOSE: {
+        auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+        if (expose.window != box_) return false;
+        if (expose.count == 0)
+            XftDrawString8(text_, connection_.TextColor(clWindowText), font_, kMargin, kMargin + font_->ascent,
+                           reinterpret_cast<const FcChar8*>(message_.data()), static_cast<int>(message_.size()));
+        return true;
+    }
+    case XCB_MAP_NOTIFY:
+        if (reinterpret_cast<const xcb_map_notify_event_t&>(event).window != box_) return false;
+        XSetInputFocus(connection_.display, box_, RevertToParent, CurrentTime);
+        return true;
+    case XCB_KEY_PRESS:
+    case XCB_BUTTON_PRESS:
+        if (reinterpret_cast<const xcb_key_press_event_t&>(event).event != box_) return false;
+        closed_ = true;
+        return true;
+    case XCB_CLIENT_MESSAGE: {
+        auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.window != box_) return false;
+        if (message.data.data32[0] == connection_.wmDeleteWindow) closed_ = true;
+        return true;
+    }
+    }
+    return false;
 }

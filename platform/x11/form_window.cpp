@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
 
+#include <strings.h>
+
 #include <algorithm>
 
 namespace {
@@ -25,7 +27,7 @@ XRectangle Union(const XRectangle& a, const XRectangle& b) {
     return {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left), static_cast<unsigned short>(bottom - top)};
 }
 
-bool Intersects(const XRectangle& a, const XExposeEvent& e) {
+bool Intersects(const XRectangle& a, const xcb_expose_event_t& e) {
     return a.x < e.x + e.width && e.x < a.x + a.width && a.y < e.y + e.height && e.y < a.y + a.height;
 }
 
@@ -42,6 +44,22 @@ WPARAM ShiftState(unsigned state) {
 
 LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
 
+// The window a core event of the kinds a form selects is about; None for any other event.
+Window WindowOf(const xcb_generic_event_t& event) {
+    switch (EventType(event)) {
+    case XCB_EXPOSE: return reinterpret_cast<const xcb_expose_event_t&>(event).window;
+    case XCB_MOTION_NOTIFY: return reinterpret_cast<const xcb_motion_notify_event_t&>(event).event;
+    case XCB_CLIENT_MESSAGE: return reinterpret_cast<const xcb_client_message_event_t&>(event).window;
+    case XCB_CONFIGURE_NOTIFY: return reinterpret_cast<const xcb_configure_notify_event_t&>(event).window;
+    case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+    case XCB_MAP_NOTIFY: return reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
+    case XCB_UNMAP_NOTIFY: return reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window;
+    case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window;
+    case XCB_GRAVITY_NOTIFY: return reinterpret_cast<const xcb_gravity_notify_event_t&>(event).window;
+    }
+    return None;
+}
+
 }  // namespace
 
 X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
@@ -57,7 +75,7 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
       text_(XftDrawCreate(connection.display, window_, DefaultVisual(connection.display, connection.screen),
                           DefaultColormap(connection.display, connection.screen))) {
     Display* display = connection_.display;
-    XSelectInput(display, window_, ExposureMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask);
+    XSelectInput(display, window_, ExposureMask | PointerMotionMask | StructureNotifyMask);
     XStoreName(display, window_, form.Caption.c_str());
     XChangeProperty(display, window_, connection_.netWmName, connection_.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(form.Caption.data()), static_cast<int>(form.Caption.size()));
@@ -100,7 +118,7 @@ X11FormWindow::~X11FormWindow() {
     for (auto& child : children_) XftDrawDestroy(child.text);
     XftDrawDestroy(text_);
     XFreeGC(connection_.display, controlGc_);
-    XDestroyWindow(connection_.display, window_);
+    if (!destroyed_) XDestroyWindow(connection_.display, window_);
 }
 
 void X11FormWindow::CreateChild(TControl& control) {
@@ -124,7 +142,10 @@ void X11FormWindow::SetIcon() {
     for (unsigned i = 0; i < image.ncolors; ++i) {
         XColor color{};
         const char* name = image.colorTable[i].c_color;
-        bool opaque = name && XParseColor(connection_.display, DefaultColormap(connection_.display, connection_.screen), name, &color);
+        // "None" is the transparent colour; the server is not asked about it (it would answer
+        // with an error, which ends an Xlib whose event queue XCB owns).
+        bool opaque = name && strcasecmp(name, "None") != 0 &&
+                      XParseColor(connection_.display, DefaultColormap(connection_.display, connection_.screen), name, &color);
         argb.push_back(opaque ? 0xFF000000ul | (color.red >> 8) << 16 | (color.green >> 8) << 8 | color.blue >> 8 : 0);
     }
     std::vector<unsigned long> icon = {image.width, image.height};
@@ -136,40 +157,54 @@ void X11FormWindow::SetIcon() {
 
 void X11FormWindow::Show() { XMapWindow(connection_.display, window_); }
 
-bool X11FormWindow::Handle(const XEvent& event) {
-    if (event.xany.window != window_) {
+bool X11FormWindow::Handle(const xcb_generic_event_t& event) {
+    int type = EventType(event);
+    Window window = WindowOf(event);
+    if (window != window_) {
         for (auto& child : children_)
-            if (event.xany.window == child.window) {
-                if (event.type == Expose && event.xexpose.count == 0) PaintChild(child);
+            if (window == child.window) {
+                auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+                if (type == XCB_EXPOSE && expose.count == 0) PaintChild(child);
                 return true;
             }
         return false;
     }
-    switch (event.type) {
-    case Expose:
+    switch (type) {
+    case XCB_EXPOSE: {
         // A new main window takes the keyboard focus when it is first shown; by its first
         // exposure it is viewable, as taking the focus requires, with or without a window manager.
         if (!exposed_) XSetInputFocus(connection_.display, window_, RevertToParent, CurrentTime);
         exposed_ = true;
-        PaintExposed(event.xexpose);
-        break;
-    case MotionNotify:
-        form_.Perform(WM_MOUSEMOVE, ShiftState(event.xmotion.state), PackPoint(event.xmotion.x, event.xmotion.y));
-        break;
-    case ClientMessage:
-        if (event.xclient.message_type == connection_.wmProtocols && static_cast<Atom>(event.xclient.data.l[0]) == connection_.wmDeleteWindow)
+        PaintExposed(reinterpret_cast<const xcb_expose_event_t&>(event));
+        return true;
+    }
+    case XCB_MOTION_NOTIFY: {
+        auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+        form_.Perform(WM_MOUSEMOVE, ShiftState(motion.state), PackPoint(motion.event_x, motion.event_y));
+        return true;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.type == connection_.wmProtocols && message.data.data32[0] == connection_.wmDeleteWindow) form_.Perform(WM_CLOSE, 0, 0);
+        return true;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        // Only the server's own word counts for the size: another client could send anything.
+        auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (!SentByClient(event)) {
+            width_ = configure.width;
+            height_ = configure.height;
+        }
+        return true;
+    }
+    case XCB_DESTROY_NOTIFY:
+        // Another client destroyed the window (X lets any client do so): close as its close box
+        // would, rather than run on without a window.
+        if (!SentByClient(event)) {
+            destroyed_ = true;
             form_.Perform(WM_CLOSE, 0, 0);
-        break;
-    case ConfigureNotify:
-        width_ = event.xconfigure.width;
-        height_ = event.xconfigure.height;
-        break;
-    case FocusIn:
-        if (event.xfocus.detail != NotifyPointer) focused_ = true;
-        break;
-    case FocusOut:
-        if (event.xfocus.detail != NotifyInferior) focused_ = false;
-        break;
+        }
+        return true;
     }
     return true;
 }
@@ -193,7 +228,7 @@ void X11FormWindow::PaintLabel(Label& label, const XRectangle& erase) {
 }
 
 // The server has cleared the rectangle to the background; labels in it paint themselves again.
-void X11FormWindow::PaintExposed(const XExposeEvent& expose) {
+void X11FormWindow::PaintExposed(const xcb_expose_event_t& expose) {
     XRectangle area{static_cast<short>(expose.x), static_cast<short>(expose.y), static_cast<unsigned short>(expose.width),
                     static_cast<unsigned short>(expose.height)};
     XSetClipRectangles(connection_.display, controlGc_, 0, 0, &area, 1, Unsorted);

@@ -5,11 +5,12 @@
 #include "connection.h"
 #include "control_painting.h"
 #include "driver.h"
+#include "x_event_handler.h"
 
 #include <memory>
 #include <vector>
 
-class X11FormWindow : public FormWindow {
+class X11FormWindow : public FormWindow, public XEventHandler {
 public:
     X11FormWindow(Connection& connection, TForm& form);
     ~X11FormWindow() override;
@@ -24,11 +25,11 @@ public:
     }
 
     // True when the event belongs to this window or one of its controls; handles it then.
-    bool Handle(const XEvent& event);
+    bool Handle(const xcb_generic_event_t& event) override;
     // Repaints the labels and controls whose text changed since the last call.
     void PaintChanged();
-    // Whether this window has the keyboard focus, as the focus events so far say.
-    bool Focused() const { return focused_; }
+    TForm& Form() const { return form_; }
+    Window Id() const { return window_; }
 
 private:
     struct ChildControl {
@@ -47,7 +48,7 @@ private:
     void SetIcon();
     void PaintChild(ChildControl& child);
     void PaintLabel(Label& label, const XRectangle& erase);
-    void PaintExposed(const XExposeEvent& expose);
+    void PaintExposed(const xcb_expose_event_t& expose);
 
     Connection& connection_;
     TForm& form_;
@@ -59,6 +60,6 @@ private:
     std::vector<ChildControl> children_;
     std::vector<Label> labels_;
     bool exposed_ = false;
-    bool focused_ = false;
+    bool destroyed_ = false;  // by another client: nothing more may be done with it
     bool anyChanged_ = false;
 };

@@ -8,6 +8,7 @@
 #include "xvfb.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -37,3 +38,6 @@ private:
     std::unique_ptr<XClient> client_;
     Window window_ = 0;
 };
+
+// A toolkit colour (0x00BBGGRR) as the pictures of XClient hold it (0x00RRGGBB).
+inline std::uint32_t Rgb(TColor color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }

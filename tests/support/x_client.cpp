@@ -46,6 +46,12 @@ std::optional<Window> XClient::WaitForWindow(const std::string& name, std::chron
     return found;
 }
 
+std::optional<Window> XClient::WaitForFocusedWindow(const std::string& name, std::chrono::seconds timeout) {
+    std::optional<Window> window = WaitForWindow(name, timeout);
+    if (!window || !WaitUntil([&] { return Focus() == *window; }, timeout)) return std::nullopt;
+    return window;
+}
+
 void XClient::RequestClose(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -22,6 +22,8 @@ public:
 
     // The top-level window with this name, waited for up to timeout.
     std::optional<Window> WaitForWindow(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(20));
+    // The same, once it has the keyboard focus, as a program's main window takes it at start.
+    std::optional<Window> WaitForFocusedWindow(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(20));
     // Asks the window to close, as a window manager's close box does.
     void RequestClose(Window window);
     // The window's position relative to the root, and its size.

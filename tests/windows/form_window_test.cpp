@@ -1,13 +1,17 @@
 // The main window on Windows, made by the Win32 driver from the layout resource and driven
-// in-process: its frame, the system's own controls, the memo's text, message routing, the
-// labels' repainting and drawing on the canvas. Needs a display for Wine.
+// in-process: its frame, its controls, the memo's rows and the pace of its paints, message
+// routing, the labels' repainting and drawing on the canvas. Needs a display for Wine. Its
+// closing ends the application for good, so it has a test program of its own (form_close_test).
+#include "log_stream.h"
 #include "principal.h"
+#include "window_probes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,13 +20,13 @@ namespace {
 
 HWND Window() { return FindWindowA("TForm", "Corvane"); }
 
-// Handles messages until nothing of the window waits to be painted.
-bool PaintedAll() {
+// Handles messages until condition holds; false when it did not within a generous bound.
+bool PumpUntil(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
         Application->ProcessMessages();
-        if (!GetUpdateRect(Window(), nullptr, FALSE)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
@@ -62,15 +66,35 @@ bool ColorRightOf(COLORREF color, int x, int top) {
 
 const COLORREF kFace = GetSysColor(COLOR_BTNFACE);
 
+// The rows of the memo's client area that hold text, top first; the text's pixels go to ink.
+std::vector<int> TextRows(HWND memo, std::vector<COLORREF>* ink = nullptr) {
+    Picture picture = ClientPicture(memo);
+    std::vector<int> rows;
+    for (int y = 0; y < picture.height; ++y) {
+        bool text = false;
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.At(x, y) == kFace) continue;
+            text = true;
+            if (ink) ink->push_back(picture.At(x, y));
+        }
+        if (text) rows.push_back(y);
+    }
+    return rows;
+}
+
+
 class FormWindowTest : public testing::Test {
 protected:
     // One main window for the whole program, as in the application.
     static void SetUpTestSuite() {
+        if (Form1) return;
         Application->Initialize();
         Application->CreateForm(Form1);
         Form1->Show();
     }
-    void SetUp() override { ASSERT_TRUE(PaintedAll()); }
+    void SetUp() override {
+        ASSERT_TRUE(PumpUntil([] { return !GetUpdateRect(Window(), nullptr, FALSE); }));
+    }
 };
 
 TEST_F(FormWindowTest, FrameHasTheLayoutsOuterBoundsAndCaption) {
@@ -90,17 +114,20 @@ TEST_F(FormWindowTest, FrameHasTheLayoutsOuterBoundsAndCaption) {
     EXPECT_TRUE(style & WS_CLIPCHILDREN);
 }
 
-TEST_F(FormWindowTest, ControlsAreTheSystemsOwnAndDisabled) {
+// The button and the edit box are the system's own controls; the memo is a window of the
+// toolkit's own, with the edit box's sunken edge and no scroll bars.
+TEST_F(FormWindowTest, ControlsStandAtTheirBoundsDisabled) {
     struct Expected {
         const char* windowClass;
         RECT bounds;  // in the form's client area
         const char* text;
-        DWORD style;  // bits that must be set
+        DWORD style;          // bits that must be set
+        DWORD extendedStyle;  // bits that must be set
     };
     const Expected expected[] = {
-        {"Button", {272, 296, 347, 321}, "Copy", WS_DISABLED},
-        {"Edit", {464, 88, 585, 109}, "", WS_DISABLED},
-        {"Edit", {8, 8, 385, 113}, nullptr, WS_DISABLED | ES_MULTILINE | ES_READONLY},
+        {"Button", {272, 296, 347, 321}, "Copy", WS_DISABLED, 0},
+        {"Edit", {464, 88, 585, 109}, "", WS_DISABLED, WS_EX_CLIENTEDGE},
+        {"TMemo", {8, 8, 385, 113}, "", WS_DISABLED, WS_EX_CLIENTEDGE},
     };
     std::vector<HWND> children = Children();
     ASSERT_EQ(children.size(), std::size(expected));
@@ -114,32 +141,66 @@ TEST_F(FormWindowTest, ControlsAreTheSystemsOwnAndDisabled) {
         EXPECT_EQ(bounds.top, expected[i].bounds.top);
         EXPECT_EQ(bounds.right, expected[i].bounds.right);
         EXPECT_EQ(bounds.bottom, expected[i].bounds.bottom);
-        if (expected[i].text) {
-            EXPECT_EQ(Text(children[i]), expected[i].text);
-        }
+        EXPECT_EQ(Text(children[i]), expected[i].text);
         auto style = static_cast<DWORD>(GetWindowLongPtrA(children[i], GWL_STYLE));
         EXPECT_EQ(style & expected[i].style, expected[i].style);
+        auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrA(children[i], GWL_EXSTYLE));
+        EXPECT_EQ(extendedStyle & expected[i].extendedStyle, expected[i].extendedStyle);
     }
+    auto memoStyle = static_cast<DWORD>(GetWindowLongPtrA(children.back(), GWL_STYLE));
+    EXPECT_FALSE(memoStyle & (WS_VSCROLL | WS_HSCROLL));
 }
 
-TEST_F(FormWindowTest, MemoHoldsEveryEntryAndShowsTheNewest) {
+// The memo shows its newest rows, the newest at the bottom, in the system's disabled text colour;
+// the rows it no longer shows leave nothing behind.
+TEST_F(FormWindowTest, MemoShowsItsNewestRowsInGreyAtTheBottom) {
     HWND memo = Children().back();
-    std::string text;
-    for (int i = 0; i < Form1->Memo1->Lines->Count(); ++i) text += (*Form1->Memo1->Lines)[i] + "\r\n";
-    EXPECT_EQ(Text(memo), text);
+    TMemoLines& lines = *Form1->Memo1->Lines;
+    for (int i = 0; i < 20; ++i) lines.Add("");
+    EXPECT_TRUE(PumpUntil([&] { return TextRows(memo).empty(); })) << "rows no longer shown left text behind";
 
-    // More entries than the memo shows; a record brings its own CR LF.
-    for (int i = 0; i < 40; ++i) {
-        std::string entry = "entry " + std::to_string(i) + (i % 2 ? "\r\n" : "");
-        Form1->Memo1->Lines->Add(entry);
-        text += entry + "\r\n";
+    std::vector<COLORREF> ink;
+    std::vector<int> newest, moved;
+    lines.Add("Mistrel");
+    ASSERT_TRUE(PumpUntil([&] { return !(newest = TextRows(memo, &ink)).empty(); }));
+    lines.Add("");
+    ASSERT_TRUE(PumpUntil([&] { return !(moved = TextRows(memo)).empty() && moved.front() < newest.front(); }));
+    ASSERT_EQ(moved.size(), newest.size());
+    int rowHeight = newest.front() - moved.front();
+    for (std::size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i], newest[i] - rowHeight) << i;
+
+    // The newest entry stood in the lowest row that fits the memo whole.
+    RECT client;
+    GetClientRect(memo, &client);
+    int lowestRow = (client.bottom / rowHeight - 1) * rowHeight;
+    EXPECT_GE(newest.front(), lowestRow);
+    EXPECT_LT(newest.back(), lowestRow + rowHeight);
+    // Disabled: grey text, nothing darker.
+    const COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
+    EXPECT_NE(std::find(ink.begin(), ink.end(), gray), ink.end());
+    for (COLORREF pixel : ink)
+        ASSERT_TRUE(GetRValue(pixel) >= GetRValue(gray) && GetGValue(pixel) >= GetGValue(gray) && GetBValue(pixel) >= GetBValue(gray))
+            << std::hex << pixel;
+}
+
+// Entries added one by one, each handled at once as live packets are, repaint the memo at most
+// once every 16 ms, not once per entry; the last of them is painted all the same.
+TEST_F(FormWindowTest, MemoRepaintsAtMostEveryFrameAndShowsTheLastEntry) {
+    HWND memo = Children().back();
+    TMemoLines& lines = *Form1->Memo1->Lines;
+    constexpr int kEntries = 300;
+    PaintCounter counter(memo);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEntries; ++i) {
+        // The stream ends with enough empty entries to leave the memo without text.
+        lines.Add(i < kEntries - 20 ? "entry " + std::to_string(i) : "");
+        Application->ProcessMessages();
     }
-    EXPECT_EQ(Text(memo), text);
-    int lines = static_cast<int>(SendMessageA(memo, EM_GETLINECOUNT, 0, 0));
-    int first = static_cast<int>(SendMessageA(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
-    EXPECT_GT(first, 0);
-    // The last line is in view: the memo shows fewer than 10 lines of its font.
-    EXPECT_GT(first + 10, lines - 1);
+    auto streamed = std::chrono::steady_clock::now() - start;
+    // A little under 16 ms a frame, for the rounding of the clocks.
+    EXPECT_LE(counter.Paints(), streamed / std::chrono::milliseconds(15) + 1) << "in " << streamed / std::chrono::milliseconds(1) << " ms";
+    EXPECT_LT(counter.Paints(), kEntries);
+    EXPECT_TRUE(PumpUntil([&] { return TextRows(memo).empty(); })) << "the last entries were not painted";
 }
 
 TEST_F(FormWindowTest, MouseMoveReachesTheFormsHandler) {
@@ -157,17 +218,21 @@ TEST_F(FormWindowTest, MouseMoveReachesTheFormsHandler) {
 TEST_F(FormWindowTest, LabelRepaintsItsOldAndNewText) {
     const COLORREF blue = RGB(0, 0, 255);
     Form1->Label3->SetCaption("X = 125 , Y = 117");
-    ASSERT_TRUE(PaintedAll());
-    EXPECT_TRUE(ColorRightOf(blue, 80, 264));
+    EXPECT_TRUE(PumpUntil([&] { return ColorRightOf(blue, 80, 264); }));
 
     // A shorter text: the rest of the old one is wiped.
     Form1->Label3->SetCaption("X");
-    ASSERT_TRUE(PaintedAll());
-    EXPECT_TRUE(ColorRightOf(blue, 40, 264));
-    EXPECT_FALSE(ColorRightOf(blue, 52, 264));
+    EXPECT_TRUE(PumpUntil([&] { return ColorRightOf(blue, 40, 264) && !ColorRightOf(blue, 52, 264); }));
 }
 
 TEST_F(FormWindowTest, CanvasDrawsTrailsAndExclusiveOrMarkersOutsideTheControls) {
+    // The tracks at their start positions, where the creation handler puts them (it opens the log,
+    // so the log is closed first), and nothing drawn: the window repainted whole.
+    logFile.close();
+    Form1->FormCreate(Form1);
+    InvalidateRect(Window(), nullptr, TRUE);
+    ASSERT_TRUE(PaintedAll());
+
     const COLORREF inverted = kFace ^ 0xFFFFFF;
     HWND memo = Children().back();
     // The memo's own pixels, from the corner of its frame at (8, 8) of the form.
@@ -192,33 +257,6 @@ TEST_F(FormWindowTest, CanvasDrawsTrailsAndExclusiveOrMarkersOutsideTheControls)
     EXPECT_EQ(Pixel(213, 152), kFace);
     EXPECT_EQ(Pixel(210, 170), RGB(0, 128, 0));
     EXPECT_EQ(Pixel(213, 190), inverted);
-}
-
-// Last: it ends the application. The close comes from another thread, as it would from another
-// program, and is handled inside the loop's message calls: the loop must end all the same. The
-// window stays, since the system's own handling of WM_CLOSE, which destroys it, is not asked.
-TEST_F(FormWindowTest, CloseFromOutsideEndsTheLoopAndKeepsTheWindow) {
-    HWND window = Window();
-    std::atomic<bool> loopEnded = false, wokenUp = false;
-    LRESULT result = -1;
-    std::thread closer([&] {
-        result = SendMessageA(window, WM_CLOSE, 0, 0);
-        // Should the loop go on waiting, a posted message wakes it, so that the test can end.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!loopEnded && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!loopEnded) {
-            wokenUp = true;
-            PostMessageA(window, WM_NULL, 0, 0);
-        }
-    });
-    Application->Run();
-    loopEnded = true;
-    closer.join();
-
-    EXPECT_FALSE(wokenUp) << "the loop went on after the close";
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(Application->Terminated());
-    EXPECT_TRUE(IsWindow(window));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The packet reader on Windows: packets laid out in the system's own RAWINPUT records (whose
-// header and handles are wider in a 64-bit process) become records formatted by this C
-// runtime, shown in the memo and stored in the log with their framing.
+// header and handles are wider in a 64-bit process) become records, shown in the memo and
+// stored in the log with their framing.
 #include "log_stream.h"
 #include "principal.h"
 #include "raw_input.h"
@@ -67,8 +67,8 @@ const PacketCase kCases[] = {
     {"keyboard", RIM_TYPEKEYBOARD, Handle(0x47), 0, 0, 0, 0, 0, 0, 0, nullptr},
 };
 
-TEST(PacketRecord, SystemRecordsBecomeMemoLinesAndLogRecords) {
-    fs::path log = fs::temp_directory_path() / ("packet_record_test_" + std::to_string(GetCurrentProcessId()) + ".txt");
+TEST(PacketReader, SystemRecordsBecomeMemoLinesAndLogRecords) {
+    fs::path log = fs::temp_directory_path() / ("raw_input_read_test_" + std::to_string(GetCurrentProcessId()) + ".txt");
     logFile.open(log.string().c_str());
     ASSERT_TRUE(logFile.is_open());
 

@@ -1,0 +1,209 @@
+// Raw input from the kernel's event devices: the udev monitor is opened before the nodes are
+// listed, so that nothing plugged in between is missed; mouse nodes are opened read-only and
+// never grabbed, keyboards are never opened.
+#include "kernel_raw_input.h"
+
+#include <libudev.h>
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kMonitorKey = 0;
+constexpr int kReadyPerBatch = 16;
+constexpr int kEventsPerMouse = 256;  // per batch: more than a mouse's kernel buffer holds
+constexpr int kUeventsPerBatch = 16;
+
+bool Property(udev_device* device, const char* name) {
+    const char* value = udev_device_get_property_value(device, name);
+    return value && std::strcmp(value, "1") == 0;
+}
+
+// N of an input device /dev/input/eventN, or -1 for any other device.
+int EventNumber(udev_device* device) {
+    const char* sysname = udev_device_get_sysname(device);
+    if (!sysname || std::strncmp(sysname, "event", 5) != 0 || !udev_device_get_devnode(device) || !Property(device, "ID_INPUT"))
+        return -1;
+    char* end = nullptr;
+    long number = std::strtol(sysname + 5, &end, 10);
+    return end != sysname + 5 && *end == '\0' ? static_cast<int>(number) : -1;
+}
+
+// A receiver that is both mouse and keyboard counts as a keyboard: it is never opened.
+bool IsMouseNode(udev_device* device) {
+    return EventNumber(device) >= 0 && Property(device, "ID_INPUT_MOUSE") && !Property(device, "ID_INPUT_KEYBOARD");
+}
+
+// The node and the device's name, as the diagnostics name a device.
+std::string Label(udev_device* device) {
+    std::string label = udev_device_get_devnode(device);
+    udev_device* parent = udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
+    if (const char* name = parent ? udev_device_get_sysattr_value(parent, "name") : nullptr) label += std::string(" (") + name + ")";
+    return label;
+}
+
+}  // namespace
+
+KernelRawInput::KernelRawInput(udev* context) : udev_(context) {}
+
+KernelRawInput::~KernelRawInput() {
+    nodes_.clear();
+    if (monitor_) udev_monitor_unref(monitor_);
+    if (epoll_ >= 0) close(epoll_);
+    udev_unref(udev_);
+}
+
+bool KernelRawInput::Watch() {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (epoll_ < 0 || !monitor_) return false;
+    udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr);
+    if (udev_monitor_enable_receiving(monitor_) < 0) return false;
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.u64 = kMonitorKey;
+    return epoll_ctl(epoll_, EPOLL_CTL_ADD, udev_monitor_get_fd(monitor_), &watch) == 0;
+}
+
+void KernelRawInput::Add(udev_device* device) {
+    int number = EventNumber(device);
+    if (number < 0) return;
+    const char* syspath = udev_device_get_syspath(device);
+    if (std::any_of(nodes_.begin(), nodes_.end(), [&](const Node& node) { return node.syspath == syspath; })) return;
+    Node node;
+    node.number = number;
+    node.syspath = syspath;
+    node.label = Label(device);
+    bool mouse = Property(device, "ID_INPUT_MOUSE"), keyboard = Property(device, "ID_INPUT_KEYBOARD");
+    node.type = keyboard ? RIM_TYPEKEYBOARD : mouse ? RIM_TYPEMOUSE : RIM_TYPEHID;
+    if (mouse && keyboard) std::printf("%s: a keyboard and mouse in one device; not read, as Mistrel never reads a keyboard\n", node.label.c_str());
+    if (node.type == RIM_TYPEMOUSE && !OpenMouse(node, udev_device_get_devnode(device))) return;
+    if (handlesGiven_) node.handle = NewDeviceHandle();
+    auto place = std::upper_bound(nodes_.begin(), nodes_.end(), number, [](int n, const Node& other) { return n < other.number; });
+    nodes_.insert(place, std::move(node));
+}
+
+bool KernelRawInput::OpenMouse(Node& node, const std::string& devnode) {
+    node.mouse = KernelMouse::Open(devnode, node.label);
+    if (!node.mouse) {
+        int error = errno;
+        if (error == EACCES || error == EPERM)
+            std::printf("%s: cannot be opened: %s. Give your user access to mice with Mistrel's udev rule or the input group: "
+                        "see \"Several mice on Wayland\" in README.md\n",
+                        node.label.c_str(), std::strerror(error));
+        else
+            std::printf("%s: cannot be opened: %s\n", node.label.c_str(), std::strerror(error));
+        return false;
+    }
+    node.key = nextKey_++;
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.u64 = node.key;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, node.mouse->Descriptor(), &watch);
+    return true;
+}
+
+// Handles are given at the first listing or registration, when the platform has been handed its
+// sources; a device plugged in after that gets its own at once.
+void KernelRawInput::GiveHandles() {
+    if (handlesGiven_) return;
+    for (Node& node : nodes_) node.handle = NewDeviceHandle();
+    handlesGiven_ = true;
+}
+
+void KernelRawInput::ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) {
+    GiveHandles();
+    for (const Node& node : nodes_) devices.push_back({node.handle, node.type});
+}
+
+void KernelRawInput::Register() {
+    GiveHandles();
+    registered_ = true;
+}
+
+bool KernelRawInput::ReadBatch() {
+    epoll_event ready[kReadyPerBatch];
+    int count = epoll_wait(epoll_, ready, kReadyPerBatch, 0);
+    bool more = count == kReadyPerBatch;
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.u64 == kMonitorKey) {
+            more |= ReadMonitor();
+            continue;
+        }
+        // A node removed earlier in this batch is no longer there.
+        auto node = std::find_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.key == ready[i].data.u64; });
+        if (node == nodes_.end()) continue;
+        HANDLE handle = node->handle;
+        auto result = node->mouse->Read(kEventsPerMouse, [&](const RAWMOUSE& mouse) {
+            if (!registered_) return;
+            RAWINPUT packet{};
+            packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), handle, 0};
+            packet.data.mouse = mouse;
+            DeliverRawInput(packet);
+        });
+        // Unplugged: the read fails with ENODEV, or the node hangs up once all it held is read.
+        bool hungUp = ready[i].events & (EPOLLHUP | EPOLLERR);
+        if (result == KernelMouse::ReadResult::Gone || (result == KernelMouse::ReadResult::Drained && hungUp))
+            Remove(node->syspath);
+        else
+            more |= result == KernelMouse::ReadResult::MoreWaiting;
+    }
+    return more;
+}
+
+bool KernelRawInput::ReadMonitor() {
+    for (int i = 0; i < kUeventsPerBatch; ++i) {
+        udev_device* device = udev_monitor_receive_device(monitor_);
+        if (!device) return false;
+        const char* action = udev_device_get_action(device);
+        if (action && std::strcmp(action, "add") == 0) Add(device);
+        if (action && std::strcmp(action, "remove") == 0) Remove(udev_device_get_syspath(device));
+        udev_device_unref(device);
+    }
+    return true;
+}
+
+bool KernelRawInput::ReadsAMouse() const {
+    return std::any_of(nodes_.begin(), nodes_.end(), [](const Node& node) { return node.mouse != nullptr; });
+}
+
+void KernelRawInput::Remove(const std::string& syspath) {
+    std::erase_if(nodes_, [&](const Node& node) { return node.syspath == syspath; });
+}
+
+std::unique_ptr<KernelRawInput> OpenKernelRawInput() {
+    udev* context = udev_new();
+    if (!context) return nullptr;
+    std::unique_ptr<KernelRawInput> source(new KernelRawInput(context));
+    if (!source->Watch()) return nullptr;
+
+    udev_enumerate* enumerate = udev_enumerate_new(context);
+    udev_enumerate_add_match_subsystem(enumerate, "input");
+    udev_enumerate_add_match_sysname(enumerate, "event*");
+    udev_enumerate_scan_devices(enumerate);
+    std::vector<udev_device*> found;
+    udev_list_entry* entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
+        if (udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry))) found.push_back(device);
+    udev_enumerate_unref(enumerate);
+
+    // Without a mouse node there is nothing to say: X11 alone reads the mice, as it always did.
+    bool mouseNodes = std::any_of(found.begin(), found.end(), IsMouseNode);
+    for (udev_device* device : found) {
+        if (mouseNodes) source->Add(device);
+        udev_device_unref(device);
+    }
+    if (!mouseNodes) return nullptr;
+    if (!source->ReadsAMouse()) {
+        std::printf("No mouse device could be opened: Mistrel reads the mice through X11 alone\n");
+        return nullptr;
+    }
+    return source;
+}

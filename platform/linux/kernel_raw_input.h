@@ -1,0 +1,70 @@
+// The platform's raw input from the kernel's event devices: libudev lists the input nodes and
+// follows them being plugged in and out, and each mouse node is read on its own, so that mice
+// are told apart also where the X server merges them (XWayland).
+#pragma once
+
+#include "kernel_mouse.h"
+#include "user32.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct udev;
+struct udev_device;
+struct udev_monitor;
+
+class KernelRawInput : public RawInputSource {
+public:
+    ~KernelRawInput() override;
+    KernelRawInput(const KernelRawInput&) = delete;
+    KernelRawInput& operator=(const KernelRawInput&) = delete;
+
+    // Mice in node-number order, then keyboards and other input devices, which are listed but
+    // never opened.
+    void ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) override;
+    void Register() override;
+
+    // One descriptor for the event loop: readable while a mouse or the device monitor has
+    // something to read.
+    int Descriptor() const { return epoll_; }
+    // Reads one bounded batch of what is ready: packets are delivered in order once registered,
+    // and read (to keep the kernel's buffers from overflowing) also before. Returns whether
+    // something was left for the next batch.
+    bool ReadBatch();
+
+private:
+    friend std::unique_ptr<KernelRawInput> OpenKernelRawInput();
+
+    struct Node {
+        int number = 0;  // N of /dev/input/eventN
+        std::string syspath, label;
+        DWORD type = RIM_TYPEHID;
+        HANDLE handle = nullptr;
+        std::uint64_t key = 0;               // its entry in the epoll set, while it is read
+        std::unique_ptr<KernelMouse> mouse;  // open mouse nodes only
+    };
+
+    explicit KernelRawInput(udev* context);
+    bool Watch();
+    void Add(udev_device* device);
+    bool OpenMouse(Node& node, const std::string& devnode);
+    void GiveHandles();
+    bool ReadMonitor();
+    void Remove(const std::string& syspath);
+    bool ReadsAMouse() const;
+
+    udev* udev_;
+    udev_monitor* monitor_ = nullptr;
+    int epoll_ = -1;
+    std::vector<Node> nodes_;  // in node-number order
+    std::uint64_t nextKey_ = 1;
+    bool handlesGiven_ = false;
+    bool registered_ = false;
+};
+
+// Kernel mode: the source when at least one mouse node can be opened. When mouse nodes exist but
+// none can, it says so on standard output and returns null; with no mouse node or no udev it
+// returns null and says nothing.
+std::unique_ptr<KernelRawInput> OpenKernelRawInput();

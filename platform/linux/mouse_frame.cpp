@@ -1,0 +1,92 @@
+// Decodes a kernel mouse's frame: relative or absolute motion, buttons and wheels become the
+// fields of RAWMOUSE, as the platform fills them for one mouse report.
+#include "mouse_frame.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr USHORT kWheel = 0x0400;
+constexpr USHORT kHorizontalWheel = 0x0800;
+constexpr int kNotch = 120;
+
+// The platform's five buttons; side and extra are its buttons 4 and 5, as back and forward are.
+struct ButtonFlags {
+    unsigned code;
+    USHORT down, up;
+};
+constexpr ButtonFlags kButtons[] = {
+    {BTN_LEFT, 0x0001, 0x0002},  {BTN_RIGHT, 0x0004, 0x0008},   {BTN_MIDDLE, 0x0010, 0x0020},
+    {BTN_SIDE, 0x0040, 0x0080},  {BTN_BACK, 0x0040, 0x0080},    {BTN_EXTRA, 0x0100, 0x0200},
+    {BTN_FORWARD, 0x0100, 0x0200},
+};
+
+}  // namespace
+
+USHORT ButtonFlag(unsigned code, bool down) {
+    for (const auto& button : kButtons)
+        if (button.code == code) return down ? button.down : button.up;
+    return 0;
+}
+
+LONG ScaleAbsolute(int value, const AbsoluteRange& range) {
+    double span = double(range.maximum) - range.minimum;
+    return span > 0 ? static_cast<LONG>(std::lround((double(value) - range.minimum) * 65535 / span)) : 0;
+}
+
+FramePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position) {
+    LONG dx = 0, dy = 0;
+    int wheel = 0, horizontalWheel = 0;
+    USHORT buttons = 0;
+    bool absolute = false;
+    for (const input_event& event : frame) {
+        if (event.type == EV_REL) {
+            // Wheels count in 1/120 of a notch, forward and right positive, as on the platform. A
+            // device with a high-resolution wheel reports each notch twice: count it once.
+            switch (event.code) {
+            case REL_X: dx += event.value; break;
+            case REL_Y: dy += event.value; break;
+            case REL_WHEEL: if (!mouse.highResolutionWheel) wheel += event.value * kNotch; break;
+            case REL_WHEEL_HI_RES: wheel += event.value; break;
+            case REL_HWHEEL: if (!mouse.highResolutionHorizontalWheel) horizontalWheel += event.value * kNotch; break;
+            case REL_HWHEEL_HI_RES: horizontalWheel += event.value; break;
+            }
+        } else if (event.type == EV_ABS) {
+            if (event.code == ABS_X && mouse.x) {
+                position.x = ScaleAbsolute(event.value, *mouse.x);
+                absolute = true;
+            } else if (event.code == ABS_Y && mouse.y) {
+                position.y = ScaleAbsolute(event.value, *mouse.y);
+                absolute = true;
+            }
+        } else if (event.type == EV_KEY && event.value != 2) {  // 2: autorepeat, no change
+            buttons |= ButtonFlag(event.code, event.value != 0);
+        }
+    }
+
+    FramePackets made;
+    if (!absolute && !dx && !dy && !buttons && !wheel && !horizontalWheel) return made;
+    RAWMOUSE& first = made.packets[0];
+    // An absolute packet carries the whole position, also that of an axis the frame left out.
+    if (absolute) {
+        first.usFlags = MOUSE_MOVE_ABSOLUTE;
+        first.lLastX = position.x;
+        first.lLastY = position.y;
+    } else {
+        first.lLastX = dx;
+        first.lLastY = dy;
+    }
+    first.usButtonFlags = buttons;
+    if (wheel) {
+        first.usButtonFlags |= kWheel;
+        first.usButtonData = static_cast<USHORT>(wheel);
+    }
+    made.count = 1;
+    if (horizontalWheel) {
+        // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
+        RAWMOUSE& target = wheel ? made.packets[made.count++] : first;
+        target.usButtonFlags |= kHorizontalWheel;
+        target.usButtonData = static_cast<USHORT>(horizontalWheel);
+    }
+    return made;
+}

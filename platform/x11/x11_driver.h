@@ -1,0 +1,56 @@
+// The X11 driver: the display, the form windows, and the one event loop that turns X events,
+// raw input and signals into the forms' messages.
+#pragma once
+
+#include "connection.h"
+#include "driver.h"
+#include "ending_signals.h"
+#include "focus_tracker.h"
+#include "form_window.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class X11Driver : public PlatformDriver {
+public:
+    X11Driver();
+    ~X11Driver() override;
+
+    void Initialize() override;
+    std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) override;
+    void Run(TApplication& application) override;
+    // Also waits until the server has carried out every request sent, so that what was drawn is
+    // on the screen when it returns.
+    void ProcessMessages(TApplication& application) override;
+    void ShowError(const String& message) override;
+
+protected:
+    Connection& Display() { return *connection_; }
+    // Hands X events to handler too (before the windows), for as long as the driver lives.
+    void AddEventHandler(XEventHandler& handler) { handlers_.push_back(&handler); }
+    // Calls ready whenever fd is readable; ready reads one bounded batch.
+    void Watch(int fd, std::function<void()> ready) { watches_.push_back({fd, std::move(ready)}); }
+
+private:
+    struct Watched {
+        int fd;
+        std::function<void()> ready;
+    };
+
+    // Delivers messages until done says so.
+    void RunUntil(const std::function<bool()>& done);
+    void HandleX(const std::function<bool()>& done);
+    bool ReadWatched();
+    void Dispatch(const xcb_generic_event_t& event);
+    void Wait();
+    void CloseMainWindow();
+
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<EndingSignals> signals_;
+    std::unique_ptr<FocusTracker> focus_;
+    std::vector<X11FormWindow*> windows_;  // the first is the main window
+    std::vector<XEventHandler*> handlers_;
+    std::vector<Watched> watches_;
+    bool showingError_ = false;
+};

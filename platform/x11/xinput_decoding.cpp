@@ -1,0 +1,112 @@
+// Raw XInput 2 events as the platform's mouse packets: unaccelerated motion with sub-pixel
+// remainders carried, absolute axes scaled to 0..65535, buttons as down/up flags and wheels in
+// 1/120 notch units, positive forward and to the right.
+#include "xinput_decoding.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr USHORT kWheel = 0x0400;
+constexpr USHORT kHorizontalWheel = 0x0800;
+constexpr double kNotch = 120;
+
+// The down and up flags of each X button that the platform reports as a button.
+struct ButtonFlags {
+    unsigned button;
+    USHORT down, up;
+};
+constexpr ButtonFlags kButtons[] = {
+    {1, 0x0001, 0x0002}, {3, 0x0004, 0x0008}, {2, 0x0010, 0x0020}, {8, 0x0040, 0x0080}, {9, 0x0100, 0x0200},
+};
+
+// The legacy wheel buttons: a press is one notch, the release reports nothing.
+struct WheelButton {
+    unsigned button;
+    USHORT flag;
+    short amount;
+};
+constexpr WheelButton kWheelButtons[] = {
+    {4, kWheel, 120}, {5, kWheel, -120}, {6, kHorizontalWheel, -120}, {7, kHorizontalWheel, 120},
+};
+
+// Takes the whole part out of an accumulated amount, keeping the rest for later.
+LONG TakeWhole(double& amount) {
+    double whole = std::trunc(amount);
+    amount -= whole;
+    return static_cast<LONG>(whole);
+}
+
+Packets Motion(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
+    Packets packets;
+    RAWMOUSE& mouse = packets.mouse[0];
+    bool moved = false, absolute = false;
+    LONG wheel[2] = {0, 0};
+    for (const auto& value : event.values) {
+        if (value.number <= 1) {
+            const auto& axis = classes.axes[value.number];
+            if (!axis.present) continue;
+            moved = true;
+            if (axis.absolute) {
+                double range = axis.max - axis.min;
+                state.position[value.number] = range > 0 ? static_cast<LONG>(std::lround((value.raw - axis.min) * 65535 / range)) : 0;
+                absolute = true;
+            } else {
+                (value.number == 0 ? mouse.lLastX : mouse.lLastY) = TakeWhole(state.remainder[value.number] += value.raw);
+            }
+            continue;
+        }
+        for (const auto& scroll : classes.scrolls) {
+            if (scroll.number != value.number) continue;
+            // Scrolling down or left moves the valuator up or left; the platform's wheel counts
+            // forward and right as positive.
+            double amount = value.raw / scroll.increment * kNotch;
+            int wheelIndex = scroll.horizontal ? 1 : 0;
+            wheel[wheelIndex] += TakeWhole(state.wheelRemainder[wheelIndex] += scroll.horizontal ? amount : -amount);
+        }
+    }
+    // An absolute packet carries the whole position, also that of an axis that did not move.
+    if (absolute) {
+        mouse.usFlags = MOUSE_MOVE_ABSOLUTE;
+        mouse.lLastX = state.position[0];
+        mouse.lLastY = state.position[1];
+    }
+    if (wheel[0]) {
+        mouse.usButtonFlags = kWheel;
+        mouse.usButtonData = static_cast<USHORT>(wheel[0]);
+    }
+    packets.count = moved || wheel[0] ? 1 : 0;
+    if (wheel[1]) {
+        RAWMOUSE& horizontal = packets.mouse[packets.count++];
+        horizontal.usButtonFlags = kHorizontalWheel;
+        horizontal.usButtonData = static_cast<USHORT>(wheel[1]);
+    }
+    return packets;
+}
+
+Packets Button(const RawPointerEvent& event) {
+    Packets packets;
+    RAWMOUSE& mouse = packets.mouse[0];
+    bool press = event.kind == RawPointerEvent::Press;
+    for (const auto& flags : kButtons)
+        if (flags.button == event.button) {
+            mouse.usButtonFlags = press ? flags.down : flags.up;
+            packets.count = 1;
+        }
+    for (const auto& wheel : kWheelButtons)
+        if (wheel.button == event.button && press) {
+            mouse.usButtonFlags = wheel.flag;
+            mouse.usButtonData = static_cast<USHORT>(wheel.amount);
+            packets.count = 1;
+        }
+    return packets;
+}
+
+}  // namespace
+
+Packets DecodeRawEvent(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
+    // Wheel motion comes either as scroll valuators or as legacy buttons 4 to 7, which the
+    // server then marks as emulated: taking both would count every notch twice.
+    if (event.emulated) return {};
+    return event.kind == RawPointerEvent::Motion ? Motion(classes, state, event) : Button(event);
+}

@@ -1,0 +1,13 @@
+// Splitting a log at its records' CR CR LF ends.
+#include "log_records.h"
+
+#include <gtest/gtest.h>
+
+std::vector<std::string> LogRecords(const std::string& log) {
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t end; (end = log.find("\r\r\n", start)) != std::string::npos; start = end + 3)
+        records.push_back(log.substr(start, end - start));
+    EXPECT_EQ(start, log.size()) << "the log ends inside a record";
+    return records;
+}

@@ -1,0 +1,217 @@
+// Input devices in a umockdev testbed: each node is a sysfs entry with the udev properties that
+// classify it, a PTY that carries its events, and an ioctl handler that answers libevdev's
+// questions about its make and state.
+#include "mock_input_devices.h"
+
+#include <gtest/gtest.h>
+#include <umockdev.h>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned> Range(unsigned first, unsigned last) {
+    std::vector<unsigned> codes;
+    for (unsigned code = first; code <= last; ++code) codes.push_back(code);
+    return codes;
+}
+
+// The codes of one event type a device of this make reports (type 0: the event types).
+std::vector<unsigned> Codes(const MockMake& make, unsigned type) {
+    bool mouse = make.kind == MockKind::Mouse || make.kind == MockKind::MouseAndKeyboard;
+    bool keyboard = make.kind == MockKind::Keyboard || make.kind == MockKind::MouseAndKeyboard;
+    bool touchpad = make.kind == MockKind::Touchpad;
+    bool absolute = touchpad || (mouse && make.absolute);
+    switch (type) {
+    case 0: {
+        std::vector<unsigned> types{EV_SYN, EV_KEY, EV_MSC};
+        if (mouse) types.push_back(EV_REL);
+        if (absolute) types.push_back(EV_ABS);
+        return types;
+    }
+    case EV_KEY: {
+        std::vector<unsigned> keys = keyboard ? Range(KEY_ESC, KEY_SPACE) : std::vector<unsigned>{};
+        if (mouse) for (unsigned code : Range(BTN_LEFT, BTN_TASK)) keys.push_back(code);
+        if (touchpad) keys.insert(keys.end(), {BTN_LEFT, BTN_TOOL_FINGER, BTN_TOUCH});
+        return keys;
+    }
+    case EV_REL: {
+        if (!mouse) return {};
+        std::vector<unsigned> axes{REL_HWHEEL, REL_WHEEL};
+        if (!make.absolute) axes.insert(axes.end(), {REL_X, REL_Y});
+        if (make.highResolutionWheels) axes.insert(axes.end(), {REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES});
+        return axes;
+    }
+    case EV_ABS: return absolute ? std::vector<unsigned>{ABS_X, ABS_Y} : std::vector<unsigned>{};
+    case EV_MSC: return {MSC_SCAN};
+    }
+    return {};
+}
+
+// The udev properties that input_id gives a device of this kind.
+const char* KindProperties(MockKind kind) {
+    switch (kind) {
+    case MockKind::Mouse: return "E: ID_INPUT_MOUSE=1\n";
+    case MockKind::Keyboard: return "E: ID_INPUT_KEY=1\nE: ID_INPUT_KEYBOARD=1\n";
+    case MockKind::MouseAndKeyboard: return "E: ID_INPUT_MOUSE=1\nE: ID_INPUT_KEY=1\nE: ID_INPUT_KEYBOARD=1\n";
+    case MockKind::Touchpad: return "E: ID_INPUT_TOUCHPAD=1\n";
+    }
+    return "";
+}
+
+// The kernel numbers input devices anew at every plug, while an event node's number is used again.
+std::string InputPath() {
+    static int plugged = 100;
+    return "/devices/virtual/input/input" + std::to_string(++plugged);
+}
+
+// The testbed text of an input device and its event node; without a node line, udev names the
+// node but there is none to open.
+std::string DeviceText(const std::string& input, int number, const std::string& name, MockKind kind, bool withNode) {
+    std::string n = std::to_string(number);
+    return "P: " + input + "\nE: SUBSYSTEM=input\nE: NAME=\"" + name + "\"\nA: name=" + name + "\n\n" +
+           "P: " + input + "/event" + n + "\n" + (withNode ? "N: input/event" + n + "\n" : "") +
+           "E: SUBSYSTEM=input\nE: DEVNAME=/dev/input/event" + n + "\nE: ID_INPUT=1\n" + KindProperties(kind) +
+           "A: dev=13:" + std::to_string(64 + number) + "\nL: device=../../" + input.substr(input.rfind('/') + 1) + "\n";
+}
+
+void AddText(UMockdevTestbed* testbed, const std::string& text) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed, text.c_str(), &error)) {
+        ADD_FAILURE() << "umockdev refused the device: " << error->message;
+        g_error_free(error);
+    }
+}
+
+}  // namespace
+
+input_event Event(unsigned short type, unsigned short code, int value) {
+    input_event event{};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    return event;
+}
+
+MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake make)
+    : testbed_(testbed), make_(std::move(make)), node_("/dev/input/event" + std::to_string(number)), input_(InputPath()) {
+    AddText(testbed_, DeviceText(input_, number, make_.name, make_.kind, true));
+    handler_ = umockdev_ioctl_base_new();
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&MockInputDevice::HandleIoctl), this);
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(&MockInputDevice::Opened), this);
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed_, node_.c_str(), handler_, &error)) {
+        ADD_FAILURE() << "umockdev cannot answer the ioctls of " << node_ << ": " << error->message;
+        g_error_free(error);
+    }
+}
+
+MockInputDevice::~MockInputDevice() {
+    g_signal_handlers_disconnect_by_data(handler_, this);
+    g_object_unref(handler_);
+}
+
+void MockInputDevice::Send(std::initializer_list<input_event> events) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& event : events)
+            if (event.type == EV_KEY && event.code < KEY_CNT) held_[event.code] = event.value != 0;
+    }
+    std::vector<input_event> all(events);
+    int fd = umockdev_testbed_get_dev_fd(testbed_, node_.c_str());
+    ASSERT_EQ(write(fd, all.data(), all.size() * sizeof(input_event)), ssize_t(all.size() * sizeof(input_event))) << node_;
+}
+
+void MockInputDevice::Hold(unsigned code, bool down) {
+    std::lock_guard lock(mutex_);
+    held_[code] = down;
+}
+
+void MockInputDevice::Opened(UMockdevIoctlBase*, void*, MockInputDevice* self) { ++self->opens_; }
+
+int MockInputDevice::HandleIoctl(UMockdevIoctlBase*, void* client, MockInputDevice* self) {
+    auto* caller = static_cast<UMockdevIoctlClient*>(client);
+    unsigned long request = umockdev_ioctl_client_get_request(caller);
+    std::size_t size = _IOC_SIZE(request);
+    UMockdevIoctlData* data = nullptr;
+    if ((_IOC_DIR(request) & _IOC_READ) && size) data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(caller), 0, size, nullptr);
+    long result = self->Answer(request, data ? data->data : nullptr, data ? size : 0);
+    umockdev_ioctl_client_complete(caller, result < 0 ? -1 : result, result < 0 ? int(-result) : 0);
+    if (data) g_object_unref(data);
+    return TRUE;
+}
+
+// What the kernel's evdev answers; a negative result is an errno.
+long MockInputDevice::Answer(unsigned long request, unsigned char* data, std::size_t size) {
+    if (_IOC_TYPE(request) != 'E') return -ENOTTY;
+    unsigned number = _IOC_NR(request);
+    auto bits = [&](const std::vector<unsigned>& codes) {
+        std::memset(data, 0, size);
+        for (unsigned code : codes)
+            if (code / 8 < size) data[code / 8] |= 1 << (code % 8);
+        return long(size);
+    };
+    auto copy = [&](const auto& value) {
+        std::memcpy(data, &value, std::min(size, sizeof value));
+        return 0L;
+    };
+    if (number == 0x01) return copy(int{0x010001});
+    if (number == 0x02) return copy(input_id{BUS_USB, 0x1234, 0x5678, 0x0111});
+    if (number == 0x06) {
+        std::size_t length = std::min(size - 1, make_.name.size());
+        std::memcpy(data, make_.name.c_str(), length);
+        data[length] = 0;
+        return long(length + 1);
+    }
+    if (number == 0x07 || number == 0x08) return -ENOENT;  // no phys, no uniq
+    if (number == 0x09 || number == 0x19 || number == 0x1a || number == 0x1b) return bits({});
+    if (number == 0x18) {
+        std::lock_guard lock(mutex_);
+        std::vector<unsigned> held;
+        for (unsigned code = 0; code < KEY_CNT; ++code)
+            if (held_[code]) held.push_back(code);
+        return bits(held);
+    }
+    if (number >= 0x20 && number < 0x20 + EV_CNT) return bits(Codes(make_, number - 0x20));
+    if (number >= 0x40 && number < 0x40 + ABS_CNT) return copy(input_absinfo{0, 0, kAbsoluteMaximum, 0, 0, 0});
+    if (number == 0x90) {
+        grabbed_ = true;
+        return 0;
+    }
+    if (number == 0xa0) return 0;  // the clock for time stamps
+    return -EINVAL;
+}
+
+MockInputDevices::MockInputDevices() : testbed_(umockdev_testbed_new()) {
+    if (!umockdev_in_mock_environment()) ADD_FAILURE() << "run this test under umockdev-wrapper";
+}
+
+MockInputDevices::~MockInputDevices() {
+    devices_.clear();
+    g_object_unref(testbed_);
+}
+
+MockInputDevice& MockInputDevices::Add(int number, MockMake make) {
+    auto& device = devices_[number];
+    device = std::make_unique<MockInputDevice>(testbed_, number, std::move(make));
+    return *device;
+}
+
+void MockInputDevices::AddUnopenableMouse(int number, const std::string& name) {
+    AddText(testbed_, DeviceText(InputPath(), number, name, MockKind::Mouse, false));
+}
+
+void MockInputDevices::Unplug(int number) {
+    std::string input = "/sys" + devices_.at(number)->Input(), node = input + "/event" + std::to_string(number);
+    umockdev_testbed_uevent(testbed_, node.c_str(), "remove");
+    // The node first: removing only its parent would leave the node's links behind.
+    umockdev_testbed_remove_device(testbed_, node.c_str());
+    umockdev_testbed_remove_device(testbed_, input.c_str());
+    devices_.erase(number);
+}

@@ -1,0 +1,81 @@
+// Kernel input devices made by umockdev, for tests that run under umockdev-wrapper: libudev lists
+// them, libevdev reads them, and a program the test starts sees them too.
+#pragma once
+
+#include <linux/input.h>
+
+#include <atomic>
+#include <bitset>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+
+enum class MockKind { Mouse, Keyboard, MouseAndKeyboard, Touchpad };
+
+// What a device is made as.
+struct MockMake {
+    MockKind kind = MockKind::Mouse;
+    std::string name = "Mock Mouse";
+    bool highResolutionWheels = false;  // also sends REL_WHEEL_HI_RES and REL_HWHEEL_HI_RES
+    bool absolute = false;              // reports ABS_X and ABS_Y (0..kAbsoluteMaximum), not REL_X/REL_Y
+};
+
+// One event node: what is written to it reaches whoever reads the node; its ioctls answer as the
+// kernel's evdev does for a device of its make.
+class MockInputDevice {
+public:
+    static constexpr int kAbsoluteMaximum = 32767;
+
+    MockInputDevice(UMockdevTestbed* testbed, int number, MockMake make);
+    ~MockInputDevice();
+
+    const std::string& Node() const { return node_; }
+    const std::string& Input() const { return input_; }  // its input device's path in sysfs
+    // Writes the events to the node; a key event also changes what the device says is held.
+    void Send(std::initializer_list<input_event> events);
+    // Changes what the device says is held without an event, as in events the kernel dropped.
+    void Hold(unsigned code, bool down);
+    // How often the node has been opened, and whether anyone asked to grab it.
+    int Opens() const { return opens_; }
+    bool Grabbed() const { return grabbed_; }
+
+private:
+    static int HandleIoctl(UMockdevIoctlBase* handler, void* client, MockInputDevice* self);
+    static void Opened(UMockdevIoctlBase* handler, void* client, MockInputDevice* self);
+    long Answer(unsigned long request, unsigned char* data, std::size_t size);
+
+    UMockdevTestbed* testbed_;
+    MockMake make_;
+    std::string node_, input_;
+    UMockdevIoctlBase* handler_ = nullptr;
+    std::mutex mutex_;  // ioctls are answered on umockdev's own thread
+    std::bitset<KEY_CNT> held_;
+    std::atomic<int> opens_ = 0;
+    std::atomic<bool> grabbed_ = false;
+};
+
+class MockInputDevices {
+public:
+    // Fails the test when not run under umockdev-wrapper.
+    MockInputDevices();
+    ~MockInputDevices();
+
+    // Plugs in /dev/input/eventN; udev's "add" reaches whoever follows the devices.
+    MockInputDevice& Add(int number, MockMake make = {});
+    // A mouse node that udev lists but that cannot be opened (ENOENT).
+    void AddUnopenableMouse(int number, const std::string& name = "Lost Mouse");
+    // Unplugs /dev/input/eventN: udev's "remove", and the node is gone.
+    void Unplug(int number);
+
+private:
+    UMockdevTestbed* testbed_;
+    std::map<int, std::unique_ptr<MockInputDevice>> devices_;
+};
+
+input_event Event(unsigned short type, unsigned short code, int value);
+inline input_event Report() { return Event(EV_SYN, SYN_REPORT, 0); }
