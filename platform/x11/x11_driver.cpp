@@ -4,6 +4,7 @@
 #include "x11_driver.h"
 
 #include "error_box.h"
+#include "resources.h"
 #include "user32.h"
 
 #include <poll.h>
@@ -48,7 +49,7 @@ void X11Driver::ProcessMessages(TApplication& application) {
 
 // One error box at a time: what goes wrong while one is up goes to standard error alone.
 void X11Driver::ShowError(const String& message) {
-    std::fprintf(stderr, "Mistrel: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ApplicationTitle(), message.c_str());
     if (!connection_ || showingError_) return;
     showingError_ = true;
     ErrorBox box(*connection_, message);
