@@ -3,7 +3,7 @@
 # nothing when they are all present. Runs as root; uses sudo when it is not root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libudev-dev libevdev-dev)
+packages=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libx11-xcb-dev libxcb-xinput-dev libudev-dev libevdev-dev)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev libxtst-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 umockdev libumockdev-dev desktop-file-utils)
 fi

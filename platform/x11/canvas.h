@@ -16,13 +16,18 @@ public:
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom);
 
 private:
-    void Use(TColor color, TPenMode mode);
+    // A graphics context for each colour and mode in use, made at first use: drawing a track
+    // switches between a few of them with every packet, and switching reprograms nothing.
+    struct Pen {
+        TColor color;
+        TPenMode mode;
+        GC gc;
+    };
+    GC Use(TColor color, TPenMode mode);
 
     Connection& connection_;
     Drawable drawable_;
-    GC gc_;
-    std::vector<XPoint> outline_;       // an ellipse's pixels, placed, kept to save allocations
+    std::vector<Pen> pens_;
+    std::vector<XPoint> outline_;  // an ellipse's pixels, placed, kept to save allocations
     std::vector<XRectangle> interior_;
-    unsigned long foreground_ = 0;
-    int function_ = GXcopy;
 };

@@ -1,6 +1,8 @@
 // Opening the display and turning toolkit colours and fonts into X ones.
 #include "connection.h"
 
+#include "resources.h"
+
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
 
@@ -66,7 +68,7 @@ int Connection::OnConnectionLost(Display*) { EndForLostConnection(); }
 // The ordinary exit runs the destructors that close files, so the log keeps every record.
 void Connection::EndForLostConnection() {
     lost_ = true;
-    std::fprintf(stderr, "Mistrel: the connection to the X display was lost\n");
+    std::fprintf(stderr, "%s: the connection to the X display was lost\n", ApplicationTitle());
     std::exit(1);
 }
 
@@ -79,7 +81,7 @@ void Connection::ReportError(int code, int majorOpcode, int minorOpcode) const {
     // A device can go at any moment: a request about one that has just gone fails, as expected.
     constexpr int kBadDevice = 0;
     if (xinputOpcode && code == xinputFirstError + kBadDevice) return;
-    std::fprintf(stderr, "Mistrel: X error %d from request %d.%d\n", code, majorOpcode, minorOpcode);
+    std::fprintf(stderr, "%s: X error %d from request %d.%d\n", ApplicationTitle(), code, majorOpcode, minorOpcode);
 }
 
 xcb_generic_event_t* Connection::Next(xcb_generic_event_t* (*poll)(xcb_connection_t*)) {

@@ -2,6 +2,8 @@
 // server exposes it, and the source of the form's mouse, close and focus events.
 #include "form_window.h"
 
+#include "resources.h"
+
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
@@ -9,10 +11,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
-
-#include "mistrel.xpm"
 
 // The frame a window manager adds around the client area on Windows-like desktops: the
 // layout's outer size less these is the client size.
@@ -94,9 +95,12 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
     hints->initial_state = NormalState;
     XSetWMHints(display, window_, hints);
     XFree(hints);
+    // The class is the program's name; the instance name, as usual, the same in lower case.
+    String className = ApplicationTitle(), instanceName = className;
+    for (char& c : instanceName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     XClassHint* names = XAllocClassHint();
-    names->res_name = const_cast<char*>("mistrel");
-    names->res_class = const_cast<char*>("Mistrel");
+    names->res_name = instanceName.data();
+    names->res_class = className.data();
     XSetClassHint(display, window_, names);
     XFree(names);
     SetIcon();
@@ -137,7 +141,7 @@ void X11FormWindow::CreateChild(TControl& control) {
 // The application icon, as the _NET_WM_ICON property: width, height, then ARGB pixels.
 void X11FormWindow::SetIcon() {
     XpmImage image;
-    if (XpmCreateXpmImageFromData(const_cast<char**>(mistrel_xpm), &image, nullptr) != XpmSuccess) return;
+    if (XpmCreateXpmImageFromData(const_cast<char**>(ApplicationIcon()), &image, nullptr) != XpmSuccess) return;
     std::vector<unsigned long> argb;
     for (unsigned i = 0; i < image.ncolors; ++i) {
         XColor color{};

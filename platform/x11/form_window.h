@@ -28,6 +28,7 @@ public:
     bool Handle(const xcb_generic_event_t& event) override;
     // Repaints the labels and controls whose text changed since the last call.
     void PaintChanged();
+    bool Changed() const { return anyChanged_; }
     TForm& Form() const { return form_; }
     Window Id() const { return window_; }
 

@@ -1,16 +1,26 @@
 // The X11 event loop. Events are read from the connection one buffer at a time and handled in
-// order; the labels and controls are painted when nothing is queued; then each watched
+// order; the drawing requests go out whenever nothing is queued, and the labels and controls are
+// painted then too, but at most once a display frame, so that a stream of packets costs about
+// sixty paints a second and the picture is never more than a frame behind. Then each watched
 // descriptor (kernel mice) gets one batch, and the loop waits only when nothing is ready.
 #include "x11_driver.h"
 
 #include "error_box.h"
+#include "resources.h"
 #include "user32.h"
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+
+namespace {
+
+constexpr std::chrono::milliseconds kFrame{16};
+
+}  // namespace
 
 X11Driver::X11Driver() = default;
 
@@ -43,12 +53,13 @@ void X11Driver::ProcessMessages(TApplication& application) {
     HandleX(done);
     ReadWatched();
     HandleX(done);
+    for (auto* window : windows_) window->PaintChanged();
     XSync(connection_->display, False);
 }
 
 // One error box at a time: what goes wrong while one is up goes to standard error alone.
 void X11Driver::ShowError(const String& message) {
-    std::fprintf(stderr, "Mistrel: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ApplicationTitle(), message.c_str());
     if (!connection_ || showingError_) return;
     showingError_ = true;
     ErrorBox box(*connection_, message);
@@ -76,7 +87,7 @@ void X11Driver::HandleX(const std::function<bool()>& done) {
         }
         xcb_generic_event_t* event = connection_->QueuedEvent();
         if (!event) {
-            for (auto* window : windows_) window->PaintChanged();
+            PaintWhenDue();
             XFlush(connection_->display);
             event = connection_->ReadEvent();
             if (!event) break;
@@ -102,6 +113,20 @@ void X11Driver::Dispatch(const xcb_generic_event_t& event) {
     }
 }
 
+void X11Driver::PaintWhenDue() {
+    bool changed = false;
+    for (auto* window : windows_) changed = changed || window->Changed();
+    if (!changed) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now < lastPaint_ + kFrame) {
+        paintDue_ = lastPaint_ + kFrame;
+        return;
+    }
+    for (auto* window : windows_) window->PaintChanged();
+    lastPaint_ = now;
+    paintDue_.reset();
+}
+
 bool X11Driver::ReadWatched() {
     if (watches_.empty()) return false;
     std::vector<pollfd> fds;
@@ -123,7 +148,12 @@ bool X11Driver::ReadWatched() {
 void X11Driver::Wait() {
     std::vector<pollfd> fds{{xcb_get_file_descriptor(connection_->xcb), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
     for (auto& watched : watches_) fds.push_back({watched.fd, POLLIN, 0});
-    poll(fds.data(), fds.size(), -1);
+    int timeout = -1;
+    if (paintDue_) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*paintDue_ - std::chrono::steady_clock::now());
+        timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+    poll(fds.data(), fds.size(), timeout);
 }
 
 void X11Driver::CloseMainWindow() {

@@ -8,7 +8,9 @@
 #include "focus_tracker.h"
 #include "form_window.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,8 @@ private:
     void RunUntil(const std::function<bool()>& done);
     void HandleX(const std::function<bool()>& done);
     bool ReadWatched();
+    // Paints the labels and controls that changed, at most once a display frame.
+    void PaintWhenDue();
     void Dispatch(const xcb_generic_event_t& event);
     void Wait();
     void CloseMainWindow();
@@ -53,4 +57,6 @@ private:
     std::vector<XEventHandler*> handlers_;
     std::vector<Watched> watches_;
     bool showingError_ = false;
+    std::chrono::steady_clock::time_point lastPaint_;
+    std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
 };

@@ -231,7 +231,7 @@ TEST_F(FormWindowTest, CanvasDrawsTrailsAndExclusiveOrMarkersOutsideTheControls)
     logFile.close();
     Form1->FormCreate(Form1);
     InvalidateRect(Window(), nullptr, TRUE);
-    ASSERT_TRUE(PaintedAll());
+    ASSERT_TRUE(PumpUntil([] { return !GetUpdateRect(Window(), nullptr, FALSE); }));
 
     const COLORREF inverted = kFace ^ 0xFFFFFF;
     HWND memo = Children().back();
