@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +30,7 @@ int Usage() {
     std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--windows-program PATH --wine PATH] [SECTION...]\n");
     std::fprintf(stderr, "sections:");
     for (const auto& [name, run] : kSections) std::fprintf(stderr, " %s", name.c_str());
-    std::fprintf(stderr, " (all by default)\n");
+    std::fprintf(stderr, " (all by default; windows when its program is given)\n");
     return 2;
 }
 
