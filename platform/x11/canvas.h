@@ -1,4 +1,6 @@
-// The form's drawing surface over Xlib: pen lines and ellipses, copied or exclusive-or'ed.
+// The form's drawing surface: pen lines and ellipses, copied or exclusive-or'ed. Drawn through
+// XCB: Xlib would keep a record of every request until its next round trip, and make that
+// round trip itself, in the middle of a backlog, reading the whole backlog at once.
 #pragma once
 
 #include "connection.h"
@@ -7,7 +9,7 @@
 
 class X11Canvas {
 public:
-    X11Canvas(Connection& connection, Drawable drawable);
+    X11Canvas(Connection& connection, xcb_drawable_t drawable);
     ~X11Canvas();
     X11Canvas(const X11Canvas&) = delete;
     X11Canvas& operator=(const X11Canvas&) = delete;
@@ -21,13 +23,13 @@ private:
     struct Pen {
         TColor color;
         TPenMode mode;
-        GC gc;
+        xcb_gcontext_t gc;
     };
-    GC Use(TColor color, TPenMode mode);
+    xcb_gcontext_t Use(TColor color, TPenMode mode);
 
     Connection& connection_;
-    Drawable drawable_;
+    xcb_drawable_t drawable_;
     std::vector<Pen> pens_;
-    std::vector<XPoint> outline_;  // an ellipse's pixels, placed, kept to save allocations
-    std::vector<XRectangle> interior_;
+    std::vector<xcb_point_t> outline_;  // an ellipse's pixels, placed, kept to save allocations
+    std::vector<xcb_rectangle_t> interior_;
 };

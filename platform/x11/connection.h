@@ -34,6 +34,13 @@ public:
     // Ends the program when the connection has broken.
     xcb_generic_event_t* ReadEvent() { return Next(xcb_poll_for_event); }
 
+    // Sends the requests made so far through XCB (drawing), and through Xlib (painting) when
+    // withXlib says so. Flushing Xlib may make it take a round trip of its own.
+    void Flush(bool withXlib) {
+        if (withXlib) XFlush(display);
+        xcb_flush(xcb);
+    }
+
     // The XInput extension's major opcode and first error code; 0 when the server lacks it.
     int xinputOpcode = 0, xinputFirstError = 0;
     // Adds XInput 2 events to (or, with on false, takes them from) what this connection selects

@@ -1,14 +1,16 @@
 // The X11 event loop. Events are read from the connection one buffer at a time and handled in
 // order; the drawing requests go out whenever nothing is queued, and the labels and controls are
-// painted then too, but at most once a display frame, so that a stream of packets costs about
-// sixty paints a second and the picture is never more than a frame behind. Then each watched
-// descriptor (kernel mice) gets one batch, and the loop waits only when nothing is ready.
+// painted when the connection is empty, but at most once a display frame, so that a stream of
+// packets costs about sixty paints a second and the picture is never more than a frame behind.
+// Then each watched descriptor (kernel mice) gets one batch, and the loop waits only when
+// nothing is ready.
 #include "x11_driver.h"
 
 #include "error_box.h"
 #include "resources.h"
 #include "user32.h"
 
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kFrame{16};
+constexpr long kTrimAfter = 10'000;  // events handled
 
 }  // namespace
 
@@ -45,6 +48,7 @@ std::unique_ptr<FormWindow> X11Driver::CreateFormWindow(TForm& form) {
 }
 
 void X11Driver::Run(TApplication& application) {
+    connection_->Flush(true);
     RunUntil([&] { return application.Terminated(); });
 }
 
@@ -77,8 +81,11 @@ void X11Driver::RunUntil(const std::function<bool()>& done) {
     }
 }
 
-// Handles every event that has arrived, reading the connection until it is empty; paints what
-// changed and sends the batched requests whenever the queue runs dry.
+// Handles every event that has arrived, reading the connection until it is empty. The drawing
+// requests go out whenever the queue runs dry; the labels and controls are painted only once
+// the connection is empty too: painting sends Xlib requests, and Xlib, which does not see the
+// events XCB reads, now and then makes a round trip of its own, which would read a whole
+// backlog into memory at once.
 void X11Driver::HandleX(const std::function<bool()>& done) {
     while (!done()) {
         if (signals_->TakeRequest()) {
@@ -87,15 +94,20 @@ void X11Driver::HandleX(const std::function<bool()>& done) {
         }
         xcb_generic_event_t* event = connection_->QueuedEvent();
         if (!event) {
-            PaintWhenDue();
-            XFlush(connection_->display);
+            connection_->Flush(false);
             event = connection_->ReadEvent();
-            if (!event) break;
+        }
+        if (!event) {
+            if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
+            break;
         }
         Dispatch(*event);
+        ++handledSinceTrim_;
+        // Exposure is answered with Xlib: painting, and taking the focus at the first one.
+        if (EventType(*event) == XCB_EXPOSE) connection_->Flush(true);
         std::free(event);
     }
-    XFlush(connection_->display);
+    connection_->Flush(false);
 }
 
 // An exception from a handler is shown, and the loop goes on.
@@ -113,18 +125,20 @@ void X11Driver::Dispatch(const xcb_generic_event_t& event) {
     }
 }
 
-void X11Driver::PaintWhenDue() {
+bool X11Driver::PaintWhenDue() {
     bool changed = false;
     for (auto* window : windows_) changed = changed || window->Changed();
-    if (!changed) return;
+    if (!changed) return false;
     auto now = std::chrono::steady_clock::now();
     if (now < lastPaint_ + kFrame) {
         paintDue_ = lastPaint_ + kFrame;
-        return;
+        return false;
     }
     for (auto* window : windows_) window->PaintChanged();
+    connection_->Flush(true);
     lastPaint_ = now;
     paintDue_.reset();
+    return true;
 }
 
 bool X11Driver::ReadWatched() {
@@ -146,6 +160,13 @@ bool X11Driver::ReadWatched() {
 }
 
 void X11Driver::Wait() {
+    // A round trip that Xlib makes while the program is behind (it makes one now and then when
+    // painting) reads the whole backlog into memory; once that is handled and the loop is idle,
+    // the memory goes back to the system rather than stay with the process for good.
+    if (handledSinceTrim_ >= kTrimAfter) {
+        malloc_trim(0);
+        handledSinceTrim_ = 0;
+    }
     std::vector<pollfd> fds{{xcb_get_file_descriptor(connection_->xcb), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
     for (auto& watched : watches_) fds.push_back({watched.fd, POLLIN, 0});
     int timeout = -1;

@@ -44,8 +44,9 @@ private:
     void RunUntil(const std::function<bool()>& done);
     void HandleX(const std::function<bool()>& done);
     bool ReadWatched();
-    // Paints the labels and controls that changed, at most once a display frame.
-    void PaintWhenDue();
+    // Paints the labels and controls that changed, at most once a display frame; true when it
+    // painted.
+    bool PaintWhenDue();
     void Dispatch(const xcb_generic_event_t& event);
     void Wait();
     void CloseMainWindow();
@@ -57,6 +58,7 @@ private:
     std::vector<XEventHandler*> handlers_;
     std::vector<Watched> watches_;
     bool showingError_ = false;
+    long handledSinceTrim_ = 0;
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
 };
