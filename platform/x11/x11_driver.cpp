@@ -54,9 +54,9 @@ void X11Driver::Run(TApplication& application) {
 
 void X11Driver::ProcessMessages(TApplication& application) {
     auto done = [&] { return application.Terminated(); };
-    HandleX(done);
+    while (HandleX(done, true)) {}
     ReadWatched();
-    HandleX(done);
+    while (HandleX(done, true)) {}
     for (auto* window : windows_) window->PaintChanged();
     XSync(connection_->display, False);
 }
@@ -74,28 +74,32 @@ void X11Driver::ShowError(const String& message) {
 }
 
 void X11Driver::RunUntil(const std::function<bool()>& done) {
+    bool readX = true;
     while (!done()) {
-        HandleX(done);
+        HandleX(done, readX);
         if (done()) break;
-        if (!ReadWatched() && !signals_->Pending()) Wait();
+        bool busy = ReadWatched() || signals_->Pending();
+        readX = busy || Wait();
     }
 }
 
-// Handles every event that has arrived, reading the connection until it is empty. The drawing
-// requests go out whenever the queue runs dry; the labels and controls are painted only once
-// the connection is empty too: painting sends Xlib requests, and Xlib, which does not see the
-// events XCB reads, now and then makes a round trip of its own, which would read a whole
-// backlog into memory at once.
-void X11Driver::HandleX(const std::function<bool()>& done) {
+// Handles the events already read and, when read says so, reads the connection once (one
+// buffer's worth) for more: the loop reads only what the wait said has come, so that a packet
+// costs no read that finds nothing. The drawing requests go out whenever the queue runs dry, and
+// the labels and controls are painted then when a paint is due. True when the read found events.
+bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
+    bool found = false;
     while (!done()) {
         if (signals_->TakeRequest()) {
             CloseMainWindow();
             continue;
         }
         xcb_generic_event_t* event = connection_->QueuedEvent();
-        if (!event) {
+        if (!event && read) {
             connection_->Flush(false);
             event = connection_->ReadEvent();
+            read = false;
+            found = event != nullptr;
         }
         if (!event) {
             if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
@@ -108,6 +112,7 @@ void X11Driver::HandleX(const std::function<bool()>& done) {
         std::free(event);
     }
     connection_->Flush(false);
+    return found;
 }
 
 // An exception from a handler is shown, and the loop goes on.
@@ -159,7 +164,8 @@ bool X11Driver::ReadWatched() {
     return any;
 }
 
-void X11Driver::Wait() {
+// True when the connection has something to read.
+bool X11Driver::Wait() {
     // A round trip that Xlib makes while the program is behind (it makes one now and then when
     // painting) reads the whole backlog into memory; once that is handled and the loop is idle,
     // the memory goes back to the system rather than stay with the process for good.
@@ -174,7 +180,7 @@ void X11Driver::Wait() {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(*paintDue_ - std::chrono::steady_clock::now());
         timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
-    poll(fds.data(), fds.size(), timeout);
+    return poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents != 0;
 }
 
 void X11Driver::CloseMainWindow() {

@@ -42,13 +42,13 @@ private:
 
     // Delivers messages until done says so.
     void RunUntil(const std::function<bool()>& done);
-    void HandleX(const std::function<bool()>& done);
+    bool HandleX(const std::function<bool()>& done, bool read);
     bool ReadWatched();
     // Paints the labels and controls that changed, at most once a display frame; true when it
     // painted.
     bool PaintWhenDue();
     void Dispatch(const xcb_generic_event_t& event);
-    void Wait();
+    bool Wait();
     void CloseMainWindow();
 
     std::unique_ptr<Connection> connection_;
