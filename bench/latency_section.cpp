@@ -23,7 +23,8 @@ constexpr Motion kToClearSpace = {380, 80};
 constexpr int kStep = 10;
 constexpr int kBoxX = 500, kBoxY = 197, kBoxWidth = 6 + kStep, kBoxHeight = 6;
 constexpr auto kPollGap = std::chrono::microseconds(200);
-constexpr double kGoal = 1000.0 / 60;  // milliseconds: one frame at 60 Hz
+constexpr double kGoalIdleMedian = 0.5;          // milliseconds
+constexpr double kGoalLoadedP99 = 1000.0 / 240;  // milliseconds: one frame at 240 Hz
 
 using Clock = std::chrono::steady_clock;
 
@@ -48,11 +49,6 @@ std::vector<double> TimeMotions(MistrelRun& run) {
     return latencies;
 }
 
-void PrintLatencies(const std::string& when, const std::vector<double>& latencies) {
-    const double median = Median(latencies), p99 = Percentile(latencies, 0.99);
-    PrintFigure(when + ", median", Format("%.2f ms", median), Format("<= %.1f ms", kGoal), median <= kGoal);
-    PrintFigure(when + ", 99th percentile", Format("%.2f ms", p99), Format("<= %.1f ms", kGoal), p99 <= kGoal);
-}
 
 }  // namespace
 
@@ -73,8 +69,12 @@ void RunLatencySection(const BenchOptions& options, Failures& failures) {
     std::printf("Latency: from an injected motion of track 1 to its marker's pixels changing, seen by another client\n");
     std::printf("that polls the marker's box (XSync, XGetImage, %ld us apart); %d single motions each:\n", static_cast<long>(kPollGap.count()),
                 kMotions);
-    PrintLatencies("idle", idle);
+    const double idleMedian = Median(idle), loadedP99 = Percentile(loaded, 0.99);
+    PrintFigure("idle, median", Format("%.2f ms", idleMedian), Format("<= %.1f ms", kGoalIdleMedian), idleMedian <= kGoalIdleMedian);
+    PrintReference("idle, 99th percentile", Format("%.2f ms", Percentile(idle, 0.99)));
     PrintFigure("load on tracks 2 and 3", Format("%.0f packets/s", result.Rate()), Format(">= %.0f", 0.97 * 2 * kLoadRate),
                 result.Rate() >= 0.97 * 2 * kLoadRate);
-    PrintLatencies("under that load", loaded);
+    PrintReference("under that load, median", Format("%.2f ms", Median(loaded)));
+    PrintFigure("under that load, 99th percentile", Format("%.2f ms", loadedP99), Format("<= %.1f ms (240 Hz frame)", kGoalLoadedP99),
+                loadedP99 <= kGoalLoadedP99);
 }
