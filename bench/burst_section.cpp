@@ -1,8 +1,9 @@
 // Bursts: 2,000,000 packets from three mice in bursts of 25,000. Mistrel is stopped (SIGSTOP)
 // while a burst is injected whole, then works through it as fast as it can (SIGCONT, until it
 // has caught up): throughput and whole-process CPU per packet at the start and after a million
-// packets, and its resident memory per packet from packet 100,000 to the end. The peer
-// `xinput test-xi2 --root` takes the bursts at the start too, each on its own after Mistrel.
+// packets, and its resident memory per packet from packet 100,000 to the end. The floor client
+// and the peer `xinput test-xi2 --root` take the bursts at the start too, each a process of its
+// own that works through each burst alone after Mistrel.
 #include "motion_patterns.h"
 #include "mistrel_run.h"
 #include "process_meter.h"
@@ -27,6 +28,7 @@ constexpr long kMemoryFrom = 100'000;
 constexpr double kGoalRate = 100'000;       // packets/s, wall clock and on one core
 constexpr double kGoalGrowth = 1.2;         // CPU per packet later / at the start
 constexpr double kGoalBytesPerPacket = 8;   // resident memory growth
+constexpr double kGoalFloorRatio = 1.5;     // Mistrel's CPU per packet / the floor client's
 constexpr double kGoalPeerRatio = 1;        // Mistrel's CPU per packet / the peer's
 
 // The measured stretch a burst starting at packet `first` belongs to, or -1.
@@ -42,7 +44,7 @@ struct Burst {
 
 struct Results {
     std::vector<Burst> stretches[2];
-    std::vector<double> peerCpu;  // seconds per packet, a burst at the start
+    std::vector<double> floorCpu, peerCpu;  // seconds per packet, a burst at the start
     double wholeCpu = 0;          // seconds per packet, the whole run
     long memoryFrom = 0, memoryTo = 0;
 };
@@ -56,22 +58,35 @@ void Inject(BenchMice& mice, long first) {
     mice.Sync();
 }
 
-Results Measure(MistrelRun& run) {
+// Lets a stopped listener work through what it was sent, alone, and adds its CPU per packet.
+void WorkThrough(ChildProcess& listener, const char* name, std::vector<double>& cpu) {
+    const double before = CpuSeconds(listener.Pid());
+    listener.Signal(SIGCONT);
+    if (!WaitUntilIdle({listener.Pid()})) throw std::runtime_error(std::string(name) + " did not work through a burst within 120 s");
+    cpu.push_back((CpuSeconds(listener.Pid()) - before) / kBurst);
+}
+
+Results Measure(MistrelRun& run, const std::string& floorClient, Failures& failures) {
     Results results;
     ChildProcess& mistrel = run.Mistrel();
-    TempDirectory peerDirectory;
-    std::unique_ptr<ChildProcess> peer;
+    TempDirectory floorDirectory, peerDirectory;
+    std::unique_ptr<ChildProcess> floor, peer;
     const double cpuAtStart = CpuSeconds(mistrel.Pid());
     for (long sent = 0; sent < kPackets; sent += kBurst) {
         const int stretch = StretchOf(sent);
         if (stretch == 0 && !peer) {
+            floor = std::make_unique<ChildProcess>(std::vector<std::string>{floorClient}, floorDirectory.Path(), run.Display(),
+                                                   ChildProcess::Output::Files);
             peer = std::make_unique<ChildProcess>(std::vector<std::string>{"xinput", "test-xi2", "--root"}, peerDirectory.Path(), run.Display(),
                                                   ChildProcess::Output::DiscardOutput);
-            if (!WaitUntilIdle({peer->Pid()}) || peer->Wait(std::chrono::seconds(0)))
-                throw std::runtime_error("xinput test-xi2 did not start (is the xinput package installed?)");
+            if (!WaitUntilIdle({floor->Pid(), peer->Pid()}) || floor->Wait(std::chrono::seconds(0)) || peer->Wait(std::chrono::seconds(0)))
+                throw std::runtime_error("the floor client or xinput test-xi2 did not start (is the xinput package installed?)");
         }
         mistrel.Signal(SIGSTOP);
-        if (peer) peer->Signal(SIGSTOP);
+        if (peer) {
+            floor->Signal(SIGSTOP);
+            peer->Signal(SIGSTOP);
+        }
         Inject(run.Mice(), sent);
 
         const double cpu = CpuSeconds(mistrel.Pid());
@@ -81,11 +96,16 @@ Results Measure(MistrelRun& run) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (stretch >= 0) results.stretches[stretch].push_back({wall / kBurst, (CpuSeconds(mistrel.Pid()) - cpu) / kBurst});
         if (peer) {
-            const double peerBefore = CpuSeconds(peer->Pid());
-            peer->Signal(SIGCONT);
-            if (!WaitUntilIdle({peer->Pid()})) throw std::runtime_error("the peer did not work through a burst within 120 s");
-            results.peerCpu.push_back((CpuSeconds(peer->Pid()) - peerBefore) / kBurst);
-            if (StretchOf(sent + kBurst) != 0) peer.reset();
+            WorkThrough(*floor, "the floor client", results.floorCpu);
+            WorkThrough(*peer, "the peer", results.peerCpu);
+        }
+        if (peer && StretchOf(sent + kBurst) != 0) {
+            peer.reset();
+            floor->Signal(SIGTERM);
+            if (floor->Wait(std::chrono::seconds(30)) != 0) failures.push_back("bursts: the floor client did not end cleanly at SIGTERM");
+            else if (long records = Records(floorDirectory.File("log.txt")); records != kMeasured * kBurst)
+                failures.push_back(Format("bursts: the floor client logged %ld records of %ld packets sent", records, kMeasured * kBurst));
+            floor.reset();
         }
         if (sent + kBurst == kMemoryFrom) results.memoryFrom = RssBytes(mistrel.Pid());
     }
@@ -125,18 +145,22 @@ void Print(const Results& results) {
     PrintFigure("RSS per packet", Format("%.1f bytes (%.1f -> %.1f MB)", perPacket, results.memoryFrom / 1e6, results.memoryTo / 1e6),
                 Format("< %.0f bytes", kGoalBytesPerPacket), perPacket < kGoalBytesPerPacket);
 
-    std::printf(" Peer `xinput test-xi2 --root` (output to /dev/null), each burst at the start worked through on its own\n");
-    std::printf(" after Mistrel; it gets 3 X events a packet (raw, slave and master motion) where Mistrel gets 1:\n");
-    const double peer = Median(results.peerCpu), ratio = Median(cpus[0]) / peer;
+    std::printf(" The floor client (bare XInput 2, same record, 4,096-byte buffered log, no drawing) and the peer\n");
+    std::printf(" `xinput test-xi2 --root` (output to /dev/null), each a process of its own that works through each burst\n");
+    std::printf(" at the start alone after Mistrel; the peer gets 3 X events a packet (raw, slave and master motion):\n");
+    const double floor = Median(results.floorCpu), floorRatio = Median(cpus[0]) / floor;
+    const double peer = Median(results.peerCpu), peerRatio = Median(cpus[0]) / peer;
+    PrintReference("floor client's CPU per packet", Format("%6.2f us", floor * 1e6));
     PrintReference("peer's CPU per packet", Format("%6.2f us", peer * 1e6));
-    PrintFigure("Mistrel / peer", Format("%.3f", ratio), Format("<= %.0f", kGoalPeerRatio), ratio <= kGoalPeerRatio);
+    PrintFigure("Mistrel / floor client", Format("%.2f", floorRatio), Format("<= %.1f", kGoalFloorRatio), floorRatio <= kGoalFloorRatio);
+    PrintFigure("Mistrel / peer", Format("%.3f", peerRatio), Format("<= %.0f", kGoalPeerRatio), peerRatio <= kGoalPeerRatio);
 }
 
 }  // namespace
 
 void RunBurstSection(const BenchOptions& options, Failures& failures) {
     MistrelRun run(options.program, kMice);
-    const Results results = Measure(run);
+    const Results results = Measure(run, options.floorClient, failures);
     if (std::string failure = run.Finish(kPackets); !failure.empty()) failures.push_back("bursts: " + failure);
     Print(results);
 }
