@@ -1,11 +1,13 @@
 // The benchmark: Mistrel as users run it, a process of its own on a private Xvfb, under bursts,
-// a backlog, live rates beside a bare client and the reference peer, and single motions timed
-// to the screen; and the Windows build's memo under wine64. Prints every figure with its goal;
-// exits 0 when it ran to the end, 1 when something failed (said on standard error).
+// a backlog, live rates beside a bare client and the reference peer, single motions timed to the
+// screen, and mice read from mock kernel devices; and the Windows build's memo under wine64.
+// Prints every figure with its goal; exits 0 when it ran to the end, 1 when something failed
+// (said on standard error).
 //
-// Usage: mistrel_bench [--program PATH] [--floor PATH] [--windows-program PATH --wine PATH]
-//                      [SECTION...]   sections: bursts backlog live latency windows (all; windows
-//                                     when its program is given)
+// Usage: mistrel_bench [--program PATH] [--floor PATH] [--kernel-mice PATH]
+//                      [--windows-program PATH --wine PATH] [SECTION...]
+//        sections: bursts backlog live latency kernel windows (all; windows when its program is
+//        given)
 #include "sections.h"
 
 #include <chrono>
@@ -23,11 +25,11 @@ namespace {
 using Section = void (*)(const BenchOptions&, Failures&);
 const std::vector<std::pair<std::string, Section>> kSections = {
     {"bursts", RunBurstSection}, {"backlog", RunBacklogSection}, {"live", RunLiveSection},
-    {"latency", RunLatencySection}, {"windows", RunWindowsSection},
+    {"latency", RunLatencySection}, {"kernel", RunKernelSection}, {"windows", RunWindowsSection},
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--windows-program PATH --wine PATH] [SECTION...]\n");
+    std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--kernel-mice PATH] [--windows-program PATH --wine PATH] [SECTION...]\n");
     std::fprintf(stderr, "sections:");
     for (const auto& [name, run] : kSections) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, " (all by default; windows when its program is given)\n");
@@ -37,9 +39,12 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchOptions options{MISTREL_PROGRAM, FLOOR_CLIENT, "", ""};
-    const std::map<std::string, std::string*> paths = {
-        {"--program", &options.program}, {"--floor", &options.floorClient}, {"--windows-program", &options.windowsProgram}, {"--wine", &options.wine}};
+    BenchOptions options{MISTREL_PROGRAM, FLOOR_CLIENT, KERNEL_MICE, "", ""};
+    const std::map<std::string, std::string*> paths = {{"--program", &options.program},
+                                                       {"--floor", &options.floorClient},
+                                                       {"--kernel-mice", &options.kernelMice},
+                                                       {"--windows-program", &options.windowsProgram},
+                                                       {"--wine", &options.wine}};
     std::vector<std::pair<std::string, Section>> chosen;
     for (int i = 1; i < argc; ++i) {
         auto path = paths.find(argv[i]);
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
         for (const auto& section : kSections)
             if (section.second != RunWindowsSection || !options.windowsProgram.empty()) chosen.push_back(section);
     // The programs run in directories of their own.
-    for (std::string* path : {&options.program, &options.floorClient, &options.windowsProgram, &options.wine})
+    for (std::string* path : {&options.program, &options.floorClient, &options.kernelMice, &options.windowsProgram, &options.wine})
         if (path->find('/') != std::string::npos) *path = std::filesystem::absolute(*path).string();
     // The figures appear as they are measured, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

@@ -7,9 +7,18 @@
 #include <fstream>
 #include <iterator>
 
-MistrelRun::MistrelRun(const std::string& program, int mice)
+namespace {
+
+std::vector<std::string> Command(std::vector<std::string> launcher, const std::string& program) {
+    launcher.push_back(program);
+    return launcher;
+}
+
+}  // namespace
+
+MistrelRun::MistrelRun(const std::string& program, int mice, const std::vector<std::string>& launcher)
     : mice_(xvfb_.Display(), mice),
-      mistrel_({program}, directory_.Path(), xvfb_.Display(), ChildProcess::Output::Files),
+      mistrel_(Command(launcher, program), directory_.Path(), xvfb_.Display(), ChildProcess::Output::Files),
       window_(xvfb_.Display(), [this] { return !mistrel_.Wait(std::chrono::seconds(0)); }) {}
 
 long Records(const std::string& path) {

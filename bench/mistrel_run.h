@@ -9,12 +9,13 @@
 #include "xvfb.h"
 
 #include <string>
+#include <vector>
 
 class MistrelRun {
 public:
-    // Starts Xvfb, makes mice mice, starts program and waits for its window; throws
-    // std::runtime_error when any of it fails.
-    MistrelRun(const std::string& program, int mice);
+    // Starts Xvfb, makes mice mice, starts program (after launcher, when given: a command that
+    // runs it) and waits for its window; throws std::runtime_error when any of it fails.
+    MistrelRun(const std::string& program, int mice, const std::vector<std::string>& launcher = {});
 
     const std::string& Display() const { return xvfb_.Display(); }
     BenchMice& Mice() { return mice_; }

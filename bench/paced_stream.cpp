@@ -34,18 +34,19 @@ PacedStream::Result Send(const std::string& name, const std::vector<int>& device
     std::vector<XDevice*> devices;
     for (int id : deviceIds) devices.push_back(XOpenDevice(display, static_cast<XID>(id)));
     const long mice = static_cast<long>(devices.size());
-    const long period = static_cast<long>(1e9 / (hz * static_cast<double>(mice))), start = Now();
+    const long period = hz > 0 ? static_cast<long>(1e9 / (hz * static_cast<double>(mice))) : 0, start = Now();
     for (long packet = 0; packet < packets && !stopRequested; ++packet) {
         const long deadline = start + packet * period;
         const timespec wake = Time(deadline);
         // A signal wakes the sleep early; the stop is seen at the loop's test.
-        if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) continue;
-        if (Now() > deadline + period) ++result.late;
+        if (period && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) continue;
+        if (period && Now() > deadline + period) ++result.late;
         const int mouse = static_cast<int>(packet % mice);
         Motion motion = pattern(mouse, packet / mice);
         int axes[2] = {motion.dx, motion.dy};
         XTestFakeDeviceMotionEvent(display, devices[mouse], True, 0, axes, 2, CurrentTime);
-        XFlush(display);
+        // Paced, each packet goes at once; unpaced, a buffer at a time.
+        if (period) XFlush(display);
         ++result.packets;
     }
     XSync(display, False);

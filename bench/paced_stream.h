@@ -19,7 +19,8 @@ public:
     };
 
     // Starts sending from the mice with these X device ids (opened from a connection of the
-    // process's own), hz packets a second from each, packets packets in all or until Stop().
+    // process's own), hz packets a second from each (0: as fast as the server takes them),
+    // packets packets in all or until Stop().
     PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern);
     ~PacedStream();
     PacedStream(const PacedStream&) = delete;

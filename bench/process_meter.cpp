@@ -22,18 +22,24 @@ bool Runnable(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R';
 }
 
-}  // namespace
-
-double CpuSeconds(pid_t pid) {
+// A field of schedstat (0: nanoseconds run, 1: nanoseconds waited for a core), summed over
+// the process's threads, in seconds.
+double ScheduledSeconds(pid_t pid, int field) {
     double nanoseconds = 0;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(ProcPath(pid) + "/task", error)) {
         std::ifstream schedstat(task.path() / "schedstat");
-        double ran = 0;
-        if (schedstat >> ran) nanoseconds += ran;
+        double values[2] = {};
+        if (schedstat >> values[0] >> values[1]) nanoseconds += values[field];
     }
     return nanoseconds * 1e-9;
 }
+
+}  // namespace
+
+double CpuSeconds(pid_t pid) { return ScheduledSeconds(pid, 0); }
+
+double ReadySeconds(pid_t pid) { return ScheduledSeconds(pid, 1); }
 
 long RssBytes(pid_t pid) {
     std::ifstream statm(ProcPath(pid) + "/statm");

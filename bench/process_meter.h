@@ -7,6 +7,8 @@
 
 // The CPU time all threads of the process have run, in seconds (schedstat: nanoseconds).
 double CpuSeconds(pid_t pid);
+// The time its threads have been ready to run but waited for a core, in seconds (schedstat).
+double ReadySeconds(pid_t pid);
 // The process's resident set, in bytes.
 long RssBytes(pid_t pid);
 // Waits until every one of the processes sleeps and has used no CPU time for a while: it has

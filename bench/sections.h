@@ -9,6 +9,7 @@
 struct BenchOptions {
     std::string program;         // the Mistrel executable measured
     std::string floorClient;     // the floor client's executable
+    std::string kernelMice;      // the kernel section's mice (mistrel_kernel_mice)
     std::string windowsProgram;  // the Windows build's benchmark program, run by wine
     std::string wine;            // wine64
 };
@@ -17,4 +18,5 @@ void RunBurstSection(const BenchOptions& options, Failures& failures);
 void RunBacklogSection(const BenchOptions& options, Failures& failures);
 void RunLiveSection(const BenchOptions& options, Failures& failures);
 void RunLatencySection(const BenchOptions& options, Failures& failures);
+void RunKernelSection(const BenchOptions& options, Failures& failures);
 void RunWindowsSection(const BenchOptions& options, Failures& failures);
