@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr long kNodeBytes = 4095;   // what the mock's node holds
-constexpr long kFrameBytes = 72;    // REL_X, REL_Y and SYN_REPORT: 3 events of 24 bytes
+constexpr long kNodeBytes = 4095;  // what the mock's node holds
+constexpr long kFrameBytes = 72;   // REL_X, REL_Y and SYN_REPORT: 3 events of 24 bytes
 constexpr long kStallNanoseconds = 10'000'000'000;
 constexpr long kNapNanoseconds = 50'000;  // while frames wait to be read
 
@@ -117,8 +117,10 @@ Result Send(std::vector<std::unique_ptr<Mouse>>& mice, long frames, double hz) {
                     mice[m]->Send(Roam(static_cast<int>(m), done));
                 }
             }
-            if (done < dueNow || !mice[m]->Empty()) unread = true;
-            else if (done < frames) next = std::min(next, start + (done * count + m) * period);
+            if (done < dueNow || !mice[m]->Empty())
+                unread = true;
+            else if (done < frames)
+                next = std::min(next, start + (done * count + m) * period);
         }
         if (!unread && next == std::numeric_limits<long>::max()) break;  // all sent and read
         if (!unread) progress = now;
@@ -160,8 +162,10 @@ int main(int argc, char** argv) {
     while (std::scanf("%ld %lf", &frames, &hz) == 2) {
         const Result result = Send(mice, frames, hz);
         if (FixtureFailed()) return 1;
-        if (result.stalled) std::fprintf(answers, "stalled\n");
-        else std::fprintf(answers, "%ld %.6f %ld\n", result.packets, result.seconds, result.late);
+        if (result.stalled)
+            std::fprintf(answers, "stalled\n");
+        else
+            std::fprintf(answers, "%ld %.6f %ld\n", result.packets, result.seconds, result.late);
         std::fflush(answers);
     }
     return 0;

@@ -93,8 +93,10 @@ std::string Microseconds(const std::vector<double>& seconds) { return Format("%6
 // Mistrel waited for packets.
 void PrintBottleneck(const char* source, const Figures& figures, const char* feeder) {
     const double busy = Median(figures.busy);
-    if (busy >= kBusy) std::printf("  %s: Mistrel sets the rate (running or ready %.0f%% of the time)\n", source, busy * 100);
-    else std::printf("  %s: %s, not Mistrel, the rate (Mistrel running or ready %.0f%% of the time)\n", source, feeder, busy * 100);
+    if (busy >= kBusy)
+        std::printf("  %s: Mistrel sets the rate (running or ready %.0f%% of the time)\n", source, busy * 100);
+    else
+        std::printf("  %s: %s, not Mistrel, the rate (Mistrel running or ready %.0f%% of the time)\n", source, feeder, busy * 100);
 }
 
 void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive, const Figures& x11Live, const Figures& throughNode,
@@ -120,7 +122,8 @@ void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive,
     PrintReference(Format("kernel / X11, at %.0f Hz", kLiveRate), Format("%.2f", Median(kernelLive.cpu) / Median(x11Live.cpu)));
     std::printf(" What the mock adds to each read of a node: under the preload a read of a mock node first asks the\n");
     std::printf(" mock's process over a socket, which a real node does not. Bare readers (cat, one a mouse, a read a\n");
-    std::printf(" frame) at %.0f Hz a mouse, %d runs of %.0f s, through the node and on the terminal behind it:\n", kLiveRate, kRuns, kReaderSeconds);
+    std::printf(" frame) at %.0f Hz a mouse, %d runs of %.0f s, through the node and on the terminal behind it:\n", kLiveRate, kRuns,
+                kReaderSeconds);
     PrintReference("readers' CPU per packet, node", Microseconds(throughNode.cpu));
     PrintReference("readers' CPU per packet, terminal", Microseconds(onTerminal.cpu));
     PrintReference("the mock's share of a read", Format("%6.2f us", (Median(throughNode.cpu) - Median(onTerminal.cpu)) * 1e6));
@@ -139,7 +142,8 @@ void RunKernelSection(const BenchOptions& options, Failures& failures) {
     const Send x11 = [&](long frames, double hz) {
         PacedStream stream(x11Run.Display(), x11Run.Mice().DeviceIds(), hz, frames * kMice, Roam);
         const PacedStream::Result result = stream.Finish();
-        if (!x11Run.Window().CaughtUp(std::chrono::milliseconds(1))) throw std::runtime_error("Mistrel did not catch up with the stream within 120 s");
+        if (!x11Run.Window().CaughtUp(std::chrono::milliseconds(1)))
+            throw std::runtime_error("Mistrel did not catch up with the stream within 120 s");
         return result;
     };
     // A frame from each mouse first, which only a Mistrel that reads the kernel's mice takes.
