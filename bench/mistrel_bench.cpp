@@ -29,7 +29,8 @@ const std::vector<std::pair<std::string, Section>> kSections = {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--kernel-mice PATH] [--windows-program PATH --wine PATH] [SECTION...]\n");
+    std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--kernel-mice PATH]\n"
+                         "                     [--windows-program PATH --wine PATH] [SECTION...]\n");
     std::fprintf(stderr, "sections:");
     for (const auto& [name, run] : kSections) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, " (all by default; windows when its program is given)\n");
