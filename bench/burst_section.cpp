@@ -45,7 +45,7 @@ struct Burst {
 struct Results {
     std::vector<Burst> stretches[2];
     std::vector<double> floorCpu, peerCpu;  // seconds per packet, a burst at the start
-    double wholeCpu = 0;          // seconds per packet, the whole run
+    double wholeCpu = 0;                    // seconds per packet, the whole run
     long memoryFrom = 0, memoryTo = 0;
 };
 
