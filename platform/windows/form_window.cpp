@@ -116,11 +116,8 @@ LRESULT CALLBACK Win32FormWindow::WindowProcedure(HWND window, UINT msg, WPARAM 
     // reported here, as the loop reports it, and the loop goes on.
     try {
         self->form_.Dispatch(message);
-    } catch (Exception& error) {
-        Application->ShowException(&error);
     } catch (...) {
-        Exception unknown("");
-        Application->ShowException(&unknown);
+        Application->Platform().ShowError(CaughtExceptionMessage());
     }
     // A message sent from another thread or program is handled while the message loop waits
     // in GetMessage; should it end the application (WM_CLOSE), the quit message wakes the loop.
