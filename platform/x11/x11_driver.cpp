@@ -7,16 +7,13 @@
 #include "x11_driver.h"
 
 #include "error_box.h"
-#include "resources.h"
 #include "user32.h"
 
 #include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 namespace {
 
@@ -35,7 +32,7 @@ void X11Driver::Initialize() {
     // Raw input goes to the program only while its main window is the active window, and not
     // while an error box waits for the user.
     SetRawInputReceiver([this](HRAWINPUT packet) {
-    if (windows_.empty() || showingError_ || !focus_ || !focus_->Active()) return;
+        if (windows_.empty() || ShowingError() || !focus_ || !focus_->Active()) return;
         windows_.front()->Form().Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
     });
 }
@@ -61,16 +58,12 @@ void X11Driver::ProcessMessages(TApplication& application) {
     XSync(connection_->display, False);
 }
 
-// One error box at a time: what goes wrong while one is up goes to standard error alone.
-void X11Driver::ShowError(const String& message) {
-    std::fprintf(stderr, "%s: %s\n", ApplicationTitle(), message.c_str());
-    if (!connection_ || showingError_) return;
-    showingError_ = true;
+void X11Driver::ShowErrorBox(const String& message) {
+    if (!connection_) return;
     ErrorBox box(*connection_, message);
     handlers_.push_back(&box);
     RunUntil([&] { return box.Closed() || Application->Terminated(); });
     handlers_.pop_back();
-    showingError_ = false;
 }
 
 void X11Driver::RunUntil(const std::function<bool()>& done) {
@@ -123,10 +116,8 @@ void X11Driver::Dispatch(const xcb_generic_event_t& event) {
         if (focus_ && focus_->Handle(event)) return;
         for (auto* window : windows_)
             if (window->Handle(event)) return;
-    } catch (const Exception& error) {
-        ShowError(error.Message);
-    } catch (const std::exception& error) {
-        ShowError(error.what());
+    } catch (...) {
+        ShowError(CaughtExceptionMessage());
     }
 }
 

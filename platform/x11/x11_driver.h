@@ -25,9 +25,11 @@ public:
     // Also waits until the server has carried out every request sent, so that what was drawn is
     // on the screen when it returns.
     void ProcessMessages(TApplication& application) override;
-    void ShowError(const String& message) override;
 
 protected:
+    // The box's wait is the main loop's: it serves the ending signals and reads raw input, which
+    // is dropped while the box is up.
+    void ShowErrorBox(const String& message) override;
     Connection& Display() { return *connection_; }
     // Hands X events to handler too (before the windows), for as long as the driver lives.
     void AddEventHandler(XEventHandler& handler) { handlers_.push_back(&handler); }
@@ -57,7 +59,6 @@ private:
     std::vector<X11FormWindow*> windows_;  // the first is the main window
     std::vector<XEventHandler*> handlers_;
     std::vector<Watched> watches_;
-    bool showingError_ = false;
     long handledSinceTrim_ = 0;
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then

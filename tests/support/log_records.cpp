@@ -1,4 +1,4 @@
-// Splitting a log at its records' CR CR LF ends.
+// Splitting a log at its records' CR CR LF ends; telling records among the memo's lines.
 #include "log_records.h"
 
 #include <gtest/gtest.h>
@@ -9,5 +9,11 @@ std::vector<std::string> LogRecords(const std::string& log) {
     for (std::size_t end; (end = log.find("\r\r\n", start)) != std::string::npos; start = end + 3)
         records.push_back(log.substr(start, end - start));
     EXPECT_EQ(start, log.size()) << "the log ends inside a record";
+    return records;
+}
+
+int MemoRecords(const TMemo& memo) {
+    int records = 0;
+    for (int i = 0; i < memo.Lines->Count(); ++i) records += (*memo.Lines)[i].rfind("Mouse:", 0) == 0;
     return records;
 }
