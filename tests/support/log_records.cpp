@@ -11,3 +11,12 @@ std::vector<std::string> LogRecords(const std::string& log) {
     EXPECT_EQ(start, log.size()) << "the log ends inside a record";
     return records;
 }
+
+::testing::AssertionResult SameRecords(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+    auto at = [i](const std::vector<std::string>& records) { return i < records.size() ? "\"" + records[i] + "\"" : std::string("none"); };
+    return ::testing::AssertionFailure() << actual.size() << " records where " << expected.size() << " were expected; record " << i
+                                         << " is " << at(actual) << " where " << at(expected) << " was expected";
+}

@@ -43,15 +43,30 @@ VirtualMice::VirtualMice(Display* display, int count) : display_(display) {
 }
 
 VirtualMice::~VirtualMice() {
-    for (auto& mouse : mice_) {
-        XCloseDevice(display_, mouse.device);
-        XIRemoveMasterInfo remove{};
-        remove.type = XIRemoveMaster;
-        remove.deviceid = mouse.masterId;
-        remove.return_mode = XIFloating;
-        XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
-    }
+    for (int i = 0; i < Count(); ++i) Remove(i);
     XSync(display_, False);
+}
+
+void VirtualMice::Remove(int i) {
+    Mouse& mouse = mice_[i];
+    if (!mouse.device) return;
+    XCloseDevice(display_, mouse.device);
+    mouse.device = nullptr;
+    XIRemoveMasterInfo remove{};
+    remove.type = XIRemoveMaster;
+    remove.deviceid = mouse.masterId;
+    remove.return_mode = XIFloating;
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+}
+
+void VirtualMice::Float(int i) {
+    XIDetachSlaveInfo detach{XIDetachSlave, mice_[i].slaveId};
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&detach), 1);
+}
+
+void VirtualMice::Attach(int i) {
+    XIAttachSlaveInfo attach{XIAttachSlave, mice_[i].slaveId, mice_[i].masterId};
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&attach), 1);
 }
 
 void VirtualMice::Move(int i, int dx, int dy) {

@@ -18,6 +18,12 @@ public:
     int Count() const { return static_cast<int>(mice_.size()); }
     // The X device id of mouse i's slave: the handle the program lists it under.
     int DeviceId(int i) const { return mice_[i].slaveId; }
+    // Removes mouse i's master, and its XTEST slave with it: the server may give their ids to the
+    // next devices added.
+    void Remove(int i);
+    // Floats mouse i's slave, as `xinput disable` does, and attaches it to its master again.
+    void Float(int i);
+    void Attach(int i);
     void Move(int i, int dx, int dy);
     void Button(int i, unsigned button, bool press);
     // Sends everything injected so far and waits until the server has taken it.

@@ -3,11 +3,27 @@
 
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+// A request about a window of the program's that has gone (the program ended when it should not
+// have) fails the test that made it, through the call's own result, instead of ending the whole
+// test program as Xlib's default handler would.
+int ReportError(Display* display, XErrorEvent* error) {
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "test client: X error %s from request %d.%d\n", text, error->request_code, error->minor_code);
+    return 0;
+}
+
+}  // namespace
+
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (!display_) throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(ReportError);
 }
 
 XClient::~XClient() { XCloseDisplay(display_); }
