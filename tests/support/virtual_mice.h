@@ -18,6 +18,8 @@ public:
     int Count() const { return static_cast<int>(mice_.size()); }
     // The X device id of mouse i's slave: the handle the program lists it under.
     int DeviceId(int i) const { return mice_[i].slaveId; }
+    // The X device id of mouse i's master pointer.
+    int MasterId(int i) const { return mice_[i].masterId; }
     // Removes mouse i's master, and its XTEST slave with it: the server may give their ids to the
     // next devices added.
     void Remove(int i);
