@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMoves = 50;
 constexpr int kXvfbMouseIndex = 1;  // Xvfb's own mouse, after its XTEST pointer
+constexpr int kVirtualCorePointer = 2;  // the server's first master pointer, Xvfb mouse's master
 
 // Adding masters and removing them at once, while a flood of motion keeps the program behind:
 // the program hears of most new slaves only after they have gone. Each passing mouse moves once;
@@ -40,6 +41,43 @@ TEST(DeviceHierarchy, MastersComingAndGoingUnderAFloodOfMotion) {
     for (auto& record : running.Records()) (record == MotionRecord(-1, 0, 1) ? passing : flood).push_back(record);
     EXPECT_TRUE(SameRecords(flood, std::vector<std::string>(kRounds * kFlood, MotionRecord(RunningProgram::kFirstMouseIndex, 1, 0))));
     EXPECT_LE(passing.size(), static_cast<std::size_t>(kRounds));
+}
+
+// A floating slave has no master to bring its raw events: it is read by itself while it floats,
+// from start-up on or from the moment the program has heard it was floated, and once attached
+// again through its master alone. Mouse 0 marks when the program has caught up: its track's
+// marker moves only once the program has handled everything sent before.
+TEST(DeviceHierarchy, FloatingSlaveIsRecordedOnceFloatingOrAttached) {
+    RunningProgram running(1, [](RunningProgram& r) {
+        SlavePointer(r.display(), "Xvfb mouse").Float();
+        XSync(r.display(), False);
+    });
+    SlavePointer mouse(running.display(), "Xvfb mouse");
+    auto moves = [&](int dx, int dy) {
+        for (int i = 0; i < kMoves; ++i) mouse.Move(dx, dy);
+    };
+    std::vector<std::string> expected;
+    auto expect = [&](int index, int count, int dx, int dy) { expected.insert(expected.end(), count, MotionRecord(index, dx, dy)); };
+
+    moves(1, 0);
+    expect(kXvfbMouseIndex, kMoves, 1, 0);
+    mouse.Attach(kVirtualCorePointer);
+    moves(0, 1);
+    expect(kXvfbMouseIndex, kMoves, 0, 1);
+    mouse.Float();
+    // Far enough for its marker to clear the one the first move leaves at the track's start.
+    running.mice->Move(0, 20, 0);
+    expect(RunningProgram::kFirstMouseIndex, 1, 20, 0);
+    ASSERT_TRUE(running.WaitForMarkerAt(RunningProgram::kStartX + 20, RunningProgram::kTrackY));
+    moves(2, 0);
+    expect(kXvfbMouseIndex, kMoves, 2, 0);
+    mouse.Attach(kVirtualCorePointer);
+    moves(0, 2);
+    expect(kXvfbMouseIndex, kMoves, 0, 2);
+
+    EXPECT_EQ(running.Close(), 0);
+    EXPECT_EQ(running.program->Stderr(), "");
+    EXPECT_TRUE(SameRecords(running.Records(), expected));
 }
 
 // What a change of devices leaves behind: who moves afterwards, and under which index.
@@ -87,13 +125,15 @@ const Change changes[] = {
          EXPECT_EQ(added->DeviceId(0), removedId) << "the server did not reuse the id";
          return MoveMouse(*added, 0, -1);
      }},
+    // XTEST devices can be neither floated nor disabled; Xvfb's own mouse can, and injects as well.
     {"SlaveFloatedAndAttached",
-     [](RunningProgram& running, std::vector<std::shared_ptr<void>>&) {
-         running.mice->Float(0);
-         running.mice->Attach(0);
-         return MoveMouse(*running.mice, 0, RunningProgram::kFirstMouseIndex);
+     [](RunningProgram& running, std::vector<std::shared_ptr<void>>& kept) {
+         auto mouse = std::make_shared<SlavePointer>(running.display(), "Xvfb mouse");
+         kept.push_back(mouse);
+         mouse->Float();
+         mouse->Attach(kVirtualCorePointer);
+         return Mover{[mouse](int dx, int dy) { mouse->Move(dx, dy); }, kXvfbMouseIndex};
      }},
-    // XTEST devices cannot be disabled; Xvfb's own mouse can, and injects as well.
     {"SlaveDisabledAndEnabled",
      [](RunningProgram& running, std::vector<std::shared_ptr<void>>& kept) {
          auto mouse = std::make_shared<SlavePointer>(running.display(), "Xvfb mouse");

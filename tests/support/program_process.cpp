@@ -26,6 +26,8 @@ ProgramProcess::ProgramProcess(const std::string& directory, const std::string& 
         int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        close(out);
+        close(err);
         if (display.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", display.c_str(), 1);
         execl(ProgramPath().c_str(), "Mistrel", nullptr);

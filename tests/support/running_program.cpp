@@ -1,10 +1,11 @@
 // Starting the program on its own server with virtual mice, and reading what it drew and logged.
+#include <gtest/gtest.h>
+
 #include "running_program.h"
 
 #include "log_records.h"
 #include "reference_record.h"
 
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -14,15 +15,17 @@ constexpr std::uint32_t kMarkerInside = 0xD4D0C8 ^ 0xFFFFFF;
 
 }  // namespace
 
-RunningProgram::RunningProgram(int mice, const std::string& oldLog) {
-    if (!oldLog.empty()) std::ofstream(directory.File("log.txt")) << oldLog;
+RunningProgram::RunningProgram(int mice, const std::function<void(RunningProgram&)>& beforeStart) {
     client = std::make_unique<XClient>(xvfb.Display());
     this->mice = std::make_unique<VirtualMice>(client->display(), mice);
+    if (beforeStart) beforeStart(*this);
     program = std::make_unique<ProgramProcess>(directory.Path(), xvfb.Display());
     auto found = client->WaitForFocusedWindow("Corvane");
     if (!found) throw std::runtime_error("the window did not open with the focus: " + program->Stderr());
     window = *found;
 }
+
+RunningProgram::~RunningProgram() { EXPECT_EQ(XClient::Errors(), clientErrors_) << "X errors met by the test's own requests"; }
 
 bool RunningProgram::SendPackets() {
     for (int i = 0; i < kPackets; ++i) mice->Move(0, 1, 0);

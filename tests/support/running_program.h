@@ -7,6 +7,7 @@
 #include "x_client.h"
 #include "xvfb.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,12 @@ public:
     static constexpr int kFirstMouseIndex = 2;
     static constexpr int kStartX = 150, kTrackY = 150;
 
-    // Writes oldLog to log.txt first when it is not empty; throws when the window does not open.
-    explicit RunningProgram(int mice = 1, const std::string& oldLog = "");
+    // Calls beforeStart, if given, once the mice are made and before the program starts; throws
+    // when the window does not open.
+    explicit RunningProgram(int mice = 1, const std::function<void(RunningProgram&)>& beforeStart = {});
+    // Fails the test if a request of the test's own met an X error meanwhile: a step that
+    // the server refused would leave the test proving nothing.
+    ~RunningProgram();
 
     Display* display() const { return client->display(); }
     // Moves mouse 0 one pixel right kPackets times and waits until the program has handled every
@@ -45,6 +50,7 @@ public:
 
 private:
     int moved_ = 0;
+    const int clientErrors_ = XClient::Errors();
 };
 
 // A mouse's motion record as log.txt holds it, without its line end.

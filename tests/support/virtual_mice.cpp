@@ -38,7 +38,7 @@ VirtualMice::VirtualMice(Display* display, int count) : display_(display) {
         if (master < 0 || slave < 0) throw std::runtime_error("no XTEST pointer for " + name);
         XDevice* device = XOpenDevice(display_, static_cast<XID>(slave));
         if (!device) throw std::runtime_error("cannot open " + name);
-        mice_.push_back({master, slave, device});
+        mice_.push_back({master, FindDevice(display_, name + " keyboard"), slave, device});
     }
 }
 
@@ -57,16 +57,6 @@ void VirtualMice::Remove(int i) {
     remove.deviceid = mouse.masterId;
     remove.return_mode = XIFloating;
     XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
-}
-
-void VirtualMice::Float(int i) {
-    XIDetachSlaveInfo detach{XIDetachSlave, mice_[i].slaveId};
-    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&detach), 1);
-}
-
-void VirtualMice::Attach(int i) {
-    XIAttachSlaveInfo attach{XIAttachSlave, mice_[i].slaveId, mice_[i].masterId};
-    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&attach), 1);
 }
 
 void VirtualMice::Move(int i, int dx, int dy) {

@@ -20,12 +20,11 @@ public:
     int DeviceId(int i) const { return mice_[i].slaveId; }
     // The X device id of mouse i's master pointer.
     int MasterId(int i) const { return mice_[i].masterId; }
+    // The X device id of the master keyboard paired with it.
+    int KeyboardId(int i) const { return mice_[i].keyboardId; }
     // Removes mouse i's master, and its XTEST slave with it: the server may give their ids to the
     // next devices added.
     void Remove(int i);
-    // Floats mouse i's slave, as `xinput disable` does, and attaches it to its master again.
-    void Float(int i);
-    void Attach(int i);
     void Move(int i, int dx, int dy);
     void Button(int i, unsigned button, bool press);
     // Sends everything injected so far and waits until the server has taken it.
@@ -34,6 +33,7 @@ public:
 private:
     struct Mouse {
         int masterId;
+        int keyboardId;
         int slaveId;
         XDevice* device;
     };

@@ -3,16 +3,20 @@
 
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
-// A request about a window of the program's that has gone (the program ended when it should not
-// have) fails the test that made it, through the call's own result, instead of ending the whole
-// test program as Xlib's default handler would.
+std::atomic<int> errors = 0;
+
+// A request that fails (about a window of the program's that has gone, say, because the program
+// ended when it should not have) is counted and reported, instead of ending the whole test
+// program as Xlib's default handler would.
 int ReportError(Display* display, XErrorEvent* error) {
+    ++errors;
     char text[128];
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "test client: X error %s from request %d.%d\n", text, error->request_code, error->minor_code);
@@ -27,6 +31,8 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
 }
 
 XClient::~XClient() { XCloseDisplay(display_); }
+
+int XClient::Errors() { return errors; }
 
 std::string XClient::Name(Window window) {
     char* name = nullptr;
