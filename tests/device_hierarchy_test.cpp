@@ -1,6 +1,7 @@
 // Devices coming and going while the program runs, or while it is stopped and falls behind: no X
 // error about a device that has gone ends it or reaches its output, a device added later has no
-// index (even one the server gave a removed device's X id), and every packet is recorded once.
+// index (even one the server gave a removed device's X id), and every packet of a device the
+// program could still ask the server about is recorded once.
 #include <gtest/gtest.h>
 
 #include "log_records.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kMoves = 50;
-constexpr int kXvfbMouseIndex = 1;  // Xvfb's own mouse, after its XTEST pointer
+constexpr int kXvfbMouseIndex = 1;      // Xvfb's own mouse, after its XTEST pointer
 constexpr int kVirtualCorePointer = 2;  // the server's first master pointer, Xvfb mouse's master
 
 // Adding masters and removing them at once, while a flood of motion keeps the program behind:
@@ -116,6 +117,8 @@ const Change changes[] = {
          return MoveMouse(*added, 0, -1);
      }},
     // The server gives the lowest free id to a new device: the new slave takes the removed one's.
+    // (XTEST devices send whole raw values only, so a sub-pixel remainder that the removed mouse
+    // could leave behind cannot be made here.)
     {"DeviceIdReused",
      [](RunningProgram& running, std::vector<std::shared_ptr<void>>& kept) {
          int removedId = running.mice->DeviceId(0);
@@ -164,8 +167,9 @@ TEST_P(DeviceChange, RecordsEveryMoveThatFollowsOnce) {
     EXPECT_TRUE(SameRecords(running.Records(), std::vector<std::string>(kMoves, MotionRecord(mover.index, 1, 0))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, DeviceChange, ::testing::Combine(::testing::ValuesIn(changes), ::testing::Values(false, true)), [](const auto& info) {
-    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "WhileStopped" : "WhileRunning");
-});
+INSTANTIATE_TEST_SUITE_P(Changes, DeviceChange, ::testing::Combine(::testing::ValuesIn(changes), ::testing::Values(false, true)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "WhileStopped" : "WhileRunning");
+                         });
 
 }  // namespace

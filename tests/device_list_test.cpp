@@ -34,7 +34,8 @@ TEST(DeviceList, FillAnswersFromTheListCounted) {
     std::vector<RAWINPUTDEVICELIST> current(now);
     ASSERT_EQ(list(current.data(), &now, sizeof(RAWINPUTDEVICELIST)), now);
     for (const auto& device : filled)
-        EXPECT_TRUE(std::any_of(current.begin(), current.end(), [&](const auto& d) { return d.hDevice == device.hDevice && d.dwType == device.dwType; }));
+        EXPECT_TRUE(std::any_of(current.begin(), current.end(),
+                                [&](const auto& d) { return d.hDevice == device.hDevice && d.dwType == device.dwType; }));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ void CheckSteps(RunningProgram& running, const std::vector<Step>& steps) {
     std::vector<std::string> records = running.Records();
     int expected = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        auto recorded = std::count(records.begin(), records.end(), MotionRecord(RunningProgram::kFirstMouseIndex, 0, static_cast<int>(i) + 1));
+        auto recorded =
+            std::count(records.begin(), records.end(), MotionRecord(RunningProgram::kFirstMouseIndex, 0, static_cast<int>(i) + 1));
         EXPECT_EQ(recorded, steps[i].recorded ? kMoves : 0) << steps[i].what;
         if (steps[i].recorded) expected += kMoves;
     }

@@ -104,7 +104,8 @@ TEST_P(ForgedEvent, ChangesNothing) {
     EXPECT_TRUE(SameRecords(running.Records(), expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedEvent, ::testing::ValuesIn(forgeries), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedEvent, ::testing::ValuesIn(forgeries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The tracks stop at the client area's edge, which only the server's ConfigureNotify moves. Mouse
 // 0's track runs right along its row into the edge and back: its marker ends 20 pixels left of
