@@ -40,8 +40,9 @@ private:
 
     // Reads the server's device list. Devices present at start-up take their X id as handle;
     // after that a device joins only through its arrival, with a handle never given before
-    // (the server gives a removed device's id to the next one).
-    void LoadDevices(const std::set<int>& arrived);
+    // (the server gives a removed device's id to the next one). Whether a device floats comes
+    // from floatingThen where it says, else from the list.
+    void LoadDevices(const std::set<int>& arrived, const std::map<int, bool>& floatingThen = {});
     void HierarchyChanged(const xcb_generic_event_t& event);
     void SelectFloating(int id, Device& device);
     void RawEvent(const xcb_generic_event_t& event);

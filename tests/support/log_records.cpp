@@ -17,3 +17,12 @@ int MemoRecords(const TMemo& memo) {
     for (int i = 0; i < memo.Lines->Count(); ++i) records += (*memo.Lines)[i].rfind("Mouse:", 0) == 0;
     return records;
 }
+
+::testing::AssertionResult SameRecords(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+    auto at = [i](const std::vector<std::string>& records) { return i < records.size() ? "\"" + records[i] + "\"" : std::string("none"); };
+    return ::testing::AssertionFailure() << actual.size() << " records where " << expected.size() << " were expected; record " << i
+                                         << " is " << at(actual) << " where " << at(expected) << " was expected";
+}

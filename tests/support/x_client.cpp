@@ -3,14 +3,36 @@
 
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+std::atomic<int> errors = 0;
+
+// A request that fails (about a window of the program's that has gone, say, because the program
+// ended when it should not have) is counted and reported, instead of ending the whole test
+// program as Xlib's default handler would.
+int ReportError(Display* display, XErrorEvent* error) {
+    ++errors;
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "test client: X error %s from request %d.%d\n", text, error->request_code, error->minor_code);
+    return 0;
+}
+
+}  // namespace
+
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (!display_) throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(ReportError);
 }
 
 XClient::~XClient() { XCloseDisplay(display_); }
+
+int XClient::Errors() { return errors; }
 
 std::string XClient::Name(Window window) {
     char* name = nullptr;

@@ -19,6 +19,8 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     Display* display() const { return display_; }
+    // How many X errors the requests of the test's clients have met so far.
+    static int Errors();
 
     // The top-level window with this name, waited for up to timeout.
     std::optional<Window> WaitForWindow(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(20));
