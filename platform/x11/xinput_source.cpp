@@ -2,7 +2,9 @@
 // copy of each, with the slave that made it as sourceid, and covers a slave the moment it is
 // added, whether or not this program has caught up with the news. A floating slave has no
 // master, so it is selected by itself while it floats. A slave floated or attached again while
-// the program is behind may lose what it sends until the program handles that change.
+// the program is behind may lose what it sends until the program handles that change; and a
+// device that comes and goes while the program is behind cannot be described any more when the
+// program hears of it, so what it sent is dropped rather than read with guessed axes.
 #include "xinput_source.h"
 
 #include <X11/extensions/XInput2.h>
