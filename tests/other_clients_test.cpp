@@ -137,6 +137,8 @@ TEST(ControlDestroyed, EachXErrorIsOneLineAndTheProgramGoesOn) {
     for (Window control : controls) XDestroyWindow(running.display(), control);
     ASSERT_TRUE(running.SendPackets());
     ASSERT_TRUE(running.SendPackets());
+    // The memo is painted once a display frame: its errors come back after the records.
+    EXPECT_TRUE(WaitUntil([&] { return !running.program->Stderr().empty(); }));
     EXPECT_EQ(running.Close(), 0);
     EXPECT_TRUE(SameRecords(running.Records(), std::vector<std::string>(2 * RunningProgram::kPackets,
                                                                         MotionRecord(RunningProgram::kFirstMouseIndex, 1, 0))));

@@ -96,12 +96,22 @@ bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
         }
         if (!event) {
             if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
+            // XCB holds the errors of Xlib's requests until Xlib's next round trip: after a paint,
+            // one is made, so that they are reported while they still mean something.
+            if (xlibUnsynced_) {
+                XSync(connection_->display, False);
+                xlibUnsynced_ = false;
+                continue;
+            }
             break;
         }
         Dispatch(*event);
         ++handledSinceTrim_;
         // Exposure is answered with Xlib: painting, and taking the focus at the first one.
-        if (EventType(*event) == XCB_EXPOSE) connection_->Flush(true);
+        if (EventType(*event) == XCB_EXPOSE) {
+            connection_->Flush(true);
+            xlibUnsynced_ = true;
+        }
         std::free(event);
     }
     connection_->Flush(false);
@@ -132,6 +142,7 @@ bool X11Driver::PaintWhenDue() {
     }
     for (auto* window : windows_) window->PaintChanged();
     connection_->Flush(true);
+    xlibUnsynced_ = true;
     lastPaint_ = now;
     paintDue_.reset();
     return true;

@@ -60,6 +60,7 @@ private:
     std::vector<XEventHandler*> handlers_;
     std::vector<Watched> watches_;
     long handledSinceTrim_ = 0;
+    bool xlibUnsynced_ = false;  // Xlib requests made since its last round trip
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
 };
