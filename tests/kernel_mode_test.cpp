@@ -171,13 +171,15 @@ TEST_F(KernelModeTest, RecordsEveryFrameWhileFocusedAndNoneWhileNot) {
     Window other = XCreateSimpleWindow(display(), DefaultRootWindow(display()), 0, 0, 50, 50, 0, 0, 0);
     XMapWindow(display(), other);
 
-    // Bursts of frames, each burst nearly as much as the node holds.
-    constexpr int kFrames = 80;
+    // Bursts of frames, each sent in writes as large as reach the program whole.
+    constexpr int kFrames = 93, kFramesPerSend = 31;
     auto burst = [&](int y) {
-        std::vector<input_event> events;
-        for (int x = 1; x <= kFrames; ++x) events.insert(events.end(), {Rel(REL_X, x), Report()});
-        events.insert(events.begin(), Rel(REL_Y, y));
-        SendRead(mouse, events);
+        for (int first = 1; first <= kFrames; first += kFramesPerSend) {
+            std::vector<input_event> events;
+            if (first == 1) events.push_back(Rel(REL_Y, y));
+            for (int x = first; x < first + kFramesPerSend; ++x) events.insert(events.end(), {Rel(REL_X, x), Report()});
+            SendRead(mouse, events);
+        }
     };
     Records expected;
     auto recorded = [&](int y) {
@@ -228,11 +230,15 @@ TEST_F(KernelModeTest, LostEventsGiveBackTheButtonsWithoutAMadeUpRecord) {
     mouse.Hold(BTN_LEFT, false);
     mouse.Hold(BTN_RIGHT, true);
     SendRead(mouse, {Rel(REL_X, 5), Event(EV_SYN, SYN_DROPPED, 0)});
+    // Its line comes once the state has been read again; libevdev throws away what reaches the
+    // node before that, as the state read covers it.
+    const std::string line = "/dev/input/event3 (Busy Mouse): events were lost while Mistrel was busy; its buttons were read again\n";
+    ASSERT_TRUE(WaitUntil([&] { return program->Stdout() == line; })) << program->Stdout();
     SendRead(mouse, {Rel(REL_Y, 7), Report()});
     SendRead(mouse, {Key(BTN_RIGHT, 0), Report()});
     EXPECT_EQ(CloseAndReadLog(), (Records{Record(1, Packet(0x0001, 0)), Record(1, Packet(0x0002 | 0x0004, 0)), Record(1, Motion(0, 7)),
                                           Record(1, Packet(0x0008, 0))}));
-    EXPECT_EQ(program->Stdout(), "/dev/input/event3 (Busy Mouse): events were lost while Mistrel was busy; its buttons were read again\n");
+    EXPECT_EQ(program->Stdout(), line);
 }
 
 // The lines on standard output reach it while the program runs; keyboards, a receiver that is

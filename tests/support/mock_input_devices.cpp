@@ -123,6 +123,7 @@ MockInputDevice::~MockInputDevice() {
 }
 
 void MockInputDevice::Send(const std::vector<input_event>& events) {
+    ASSERT_LE(events.size(), kEventsPerSend) << "more events than reach the reader whole from one write";
     {
         std::lock_guard lock(mutex_);
         for (const auto& event : events)

@@ -36,6 +36,12 @@ public:
 
     const std::string& Node() const { return node_; }
     const std::string& Input() const { return input_; }  // its input device's path in sysfs
+    // The node is a pseudo-terminal, which hands a write of more than 1,792 bytes (with 4 KiB
+    // pages) to its reader in pieces that can cut an event in two; libevdev refuses such a read,
+    // which the kernel's own nodes never give. A write of at most this many events arrives
+    // whole, as long as what is unread stays under the node's 4,095 bytes.
+    static constexpr std::size_t kEventsPerSend = 64;
+
     // Writes the events to the node; a key event also changes what the device says is held.
     void Send(const std::vector<input_event>& events);
     // Whether something written to the node has not been read from it yet, by any process.
