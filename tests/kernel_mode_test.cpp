@@ -202,13 +202,15 @@ TEST_F(KernelModeTest, RecordsEveryFrameWhileFocusedAndNoneWhileNot) {
     EXPECT_EQ(CloseAndReadLog(), expected);
 }
 
-// A mouse plugged in while the program runs is read, with index -1; one unplugged in the middle
-// of the others' stream stops alone, without a line or a message box.
+// A mouse plugged in while the program runs is read, with index -1, and a keyboard is not; one
+// mouse unplugged in the middle of the others' stream stops alone, without a line or a message
+// box.
 TEST_F(KernelModeTest, AMousePluggedInLaterHasIndexMinusOneAndOneUnpluggedStopsAlone) {
     auto& leaving = devices.Add(4);
     auto& staying = devices.Add(5);
     Start();
 
+    auto& keyboard = devices.Add(7, {MockKind::Keyboard, "Late Keyboard"});
     SendRead(devices.Add(8), {Rel(REL_X, 8), Report()});
     SendRead(leaving, {Rel(REL_X, 1), Report()});
     staying.Send({Rel(REL_X, 2), Report()});
@@ -218,6 +220,7 @@ TEST_F(KernelModeTest, AMousePluggedInLaterHasIndexMinusOneAndOneUnpluggedStopsA
     EXPECT_EQ(CloseAndReadLog(), (Records{Record(-1, Motion(8, 0)), Record(1, Motion(1, 0)), Record(2, Motion(2, 0)), Record(2, Motion(3, 0)),
                                           Record(2, Motion(4, 0))}));
     EXPECT_EQ(program->Stdout(), "");
+    EXPECT_EQ(keyboard.Opens(), 0);
 }
 
 // The kernel dropped events in the middle of a frame, while the left button was let go and the
