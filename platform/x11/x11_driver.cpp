@@ -148,19 +148,22 @@ bool X11Driver::PaintWhenDue() {
     return true;
 }
 
+// Gives one batch to each watched descriptor that is readable or had more left; returns whether
+// any was read.
 bool X11Driver::ReadWatched() {
     if (watches_.empty()) return false;
     std::vector<pollfd> fds;
     for (auto& watched : watches_) fds.push_back({watched.fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), 0) <= 0) return false;
+    poll(fds.data(), fds.size(), 0);
     bool any = false;
     for (std::size_t i = 0; i < fds.size(); ++i)
-        if (fds[i].revents & POLLIN) {
+        if ((fds[i].revents & POLLIN) || watches_[i].more) {
             any = true;
+            watches_[i].more = false;
             try {
-                watches_[i].ready();
-            } catch (const Exception& error) {
-                ShowError(error.Message);
+                watches_[i].more = watches_[i].ready();
+            } catch (...) {
+                ShowError(CaughtExceptionMessage());
             }
         }
     return any;

@@ -33,13 +33,15 @@ protected:
     Connection& Display() { return *connection_; }
     // Hands X events to handler too (before the windows), for as long as the driver lives.
     void AddEventHandler(XEventHandler& handler) { handlers_.push_back(&handler); }
-    // Calls ready whenever fd is readable; ready reads one bounded batch.
-    void Watch(int fd, std::function<void()> ready) { watches_.push_back({fd, std::move(ready)}); }
+    // Calls ready whenever fd is readable, and again without waiting while ready says that more
+    // is left; ready reads one bounded batch and returns whether more is left.
+    void Watch(int fd, std::function<bool()> ready) { watches_.push_back({fd, std::move(ready)}); }
 
 private:
     struct Watched {
         int fd;
-        std::function<void()> ready;
+        std::function<bool()> ready;
+        bool more = false;  // the last batch left something, which the descriptor may not show
     };
 
     // Delivers messages until done says so.

@@ -111,6 +111,25 @@ void XClient::FocusRoot() {
     XSync(display_, False);
 }
 
+Window XClient::EditBox(Window window) {
+    for (Window child : Children(window)) {
+        Geometry geometry = GetGeometry(child);
+        if (geometry.width == 121 && geometry.height == 21) return child;
+    }
+    return 0;
+}
+
+bool XClient::WaitForEventsHandled(Window editBox, std::chrono::seconds timeout) {
+    constexpr std::uint32_t kBackground = 0xD4D0C8;
+    auto painted = [&] { return Pixel(editBox, 0, 0) != kBackground; };
+    // A box not painted yet (the window's first exposure) is waited for first: that paint would
+    // pass for the answer.
+    if (!WaitUntil(painted, timeout)) return false;
+    XClearArea(display_, editBox, 0, 0, 0, 0, True);
+    XSync(display_, False);
+    return WaitUntil(painted, timeout);
+}
+
 Window XClient::Focus() {
     Window focus;
     int revert;

@@ -45,6 +45,13 @@ public:
     void FocusRoot();
     Window Focus();
 
+    // The program's edit box, a child of its main window; 0 when there is none.
+    Window EditBox(Window window);
+    // Waits until the program that owns editBox has handled every event the server sent it
+    // before this call: the box is cleared, and its sunken edge painted again only once the
+    // program has handled that exposure, which comes after all earlier events.
+    bool WaitForEventsHandled(Window editBox, std::chrono::seconds timeout = std::chrono::seconds(120));
+
 private:
     Display* display_;
 };
