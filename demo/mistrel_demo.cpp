@@ -2,7 +2,9 @@
 // square, a triangle and a spiral, saves a picture of the window and closes it.
 //
 // The program lists Xvfb's own two pointers first, so mouse index 1 (track 1) is Xvfb's mouse,
-// and the two virtual mice made here have indexes 2 and 3 (tracks 2 and 3).
+// and the two virtual mice made here have indexes 2 and 3 (tracks 2 and 3). It reads the mice
+// through X11 alone because its DISPLAY names a host: where it can open the kernel's mouse nodes
+// (as root) it would otherwise leave Xvfb's mouse out, and the figures would change tracks.
 #include "figure_pen.h"
 #include "program_process.h"
 #include "slave_pointer.h"
@@ -20,21 +22,6 @@
 
 namespace {
 
-constexpr unsigned long kBackground = 0xD4D0C8;
-
-// Waits until the program has handled all it was sent and its drawing has reached the server:
-// exposing the edit box makes the program paint its edge again, after all earlier events.
-bool WaitForProgram(XClient& client, Window window) {
-    Window edit = 0;
-    for (Window child : client.Children(window)) {
-        auto geometry = client.GetGeometry(child);
-        if (geometry.width == 121 && geometry.height == 21) edit = child;
-    }
-    if (!edit) return false;
-    XClearArea(client.display(), edit, 0, 0, 0, 0, True);
-    return WaitUntil([&] { return client.Pixel(edit, 0, 0) != kBackground; });
-}
-
 int Fail(const std::string& why) {
     std::fprintf(stderr, "mistrel_demo: %s\n", why.c_str());
     return 1;
@@ -46,12 +33,12 @@ int main(int argc, char** argv) {
     if (argc != 2) return Fail("usage: mistrel_demo PICTURE.png");
     const std::string picture = argv[1];
 
-    Xvfb xvfb;
+    Xvfb xvfb({"-listen", "tcp"});
     XClient client(xvfb.Display());
     SlavePointer xvfbMouse(client.display(), "Xvfb mouse");
     VirtualMice mice(client.display(), 2);
     TempDirectory directory;
-    ProgramProcess program(directory.Path(), xvfb.Display());
+    ProgramProcess program(directory.Path(), "localhost" + xvfb.Display());
     auto window = client.WaitForFocusedWindow("Corvane");
     if (!window) return Fail("the window did not open with the focus");
 
@@ -74,7 +61,7 @@ int main(int argc, char** argv) {
         spiral.LineTo(kCentreX + radius * std::cos(angle), kCentreY + radius * std::sin(angle));
     }
     mice.Sync();
-    if (!WaitForProgram(client, *window)) return Fail("the program did not draw the figures");
+    if (!client.WaitForEventsHandled(client.EditBox(*window))) return Fail("the program did not draw the figures");
 
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", *window);

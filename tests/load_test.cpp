@@ -45,7 +45,6 @@ struct Box {
 // labels with room for their longest readouts. A marker checked by its pixels must stay clear.
 constexpr Box kControls[] = {{8, 8, 377, 105}, {464, 88, 121, 21}, {272, 296, 75, 25}, {40, 248, 130, 95}, {416, 304, 40, 13}};
 
-constexpr std::uint32_t kBackground = 0xD4D0C8;
 constexpr std::uint32_t kMarkerColors[kTracks] = {0x00FF00, 0x00FF00, 0xFF00FF};
 
 // The motion of sender s at step k: runs of steps one way on each axis, of 1 to 5 pixels
@@ -85,10 +84,7 @@ protected:
         auto found = client.WaitForFocusedWindow("Corvane");
         ASSERT_TRUE(found) << "the window did not open with the focus";
         window = *found;
-        for (Window child : client.Children(window)) {
-            auto geometry = client.GetGeometry(child);
-            if (geometry.width == 121 && geometry.height == 21) edit = child;
-        }
+        edit = client.EditBox(window);
         ASSERT_NE(edit, 0u) << "no edit box";
     }
 
@@ -99,12 +95,10 @@ protected:
     }
 
     // Waits until the program has handled everything sent so far and its drawing has reached the
-    // server. Exposing the edit box makes the program paint its sunken edge again, after all
-    // earlier events; nothing else draws in the edit box's own window.
+    // server.
     bool WaitForProgram() {
         XSync(injector.display(), False);
-        XClearArea(client.display(), edit, 0, 0, 0, 0, True);
-        return WaitUntil([&] { return client.Pixel(edit, 0, 0) != kBackground; }, std::chrono::seconds(120));
+        return client.WaitForEventsHandled(edit);
     }
 
     Xvfb xvfb;

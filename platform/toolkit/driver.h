@@ -24,8 +24,24 @@ public:
     virtual void Run(TApplication& application) = 0;
     // Handles the messages that have arrived and returns.
     virtual void ProcessMessages(TApplication& application) = 0;
-    virtual void ShowError(const String& message) = 0;
+
+    // Says the message on standard error, after the program's name, and shows it in the error
+    // box until the user closes it. One box at a time: a message that comes while a box is up
+    // (from what the box's wait handles) goes to standard error alone.
+    void ShowError(const String& message);
+
+protected:
+    // Shows the platform's error box; returns when it is closed or the application has ended.
+    virtual void ShowErrorBox(const String& message) = 0;
+    bool ShowingError() const { return showingError_; }
+
+private:
+    bool showingError_ = false;
 };
+
+// The message of the exception being handled, whatever its type, for a catch (...) block: an
+// Exception's Message, a standard exception's what(), or that its type is unknown.
+String CaughtExceptionMessage();
 
 // The driver of the platform this program was built for.
 std::unique_ptr<PlatformDriver> CreatePlatformDriver();

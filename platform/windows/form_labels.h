@@ -2,38 +2,34 @@
 // opaque and sized to their text, at most once every 16 ms while their texts change.
 #pragma once
 
-#include "controls.h"
 #include "font_cache.h"
+#include "form_controls.h"
 #include "paint_pacer.h"
-
-#include <vector>
 
 class FormLabels {
 public:
-    FormLabels(HWND form, FontCache& fonts, COLORREF background)
-        : form_(form), fonts_(fonts), background_(background), pacer_(form, [this] { InvalidateChanged(); }) {}
+    FormLabels(HWND form, FontCache<HFONT>& fonts, COLORREF background)
+        : form_(form),
+          fonts_(fonts),
+          background_(background),
+          pacer_(form, [this] { InvalidateChanged(); }),
+          labels_([this](const TControl& label) { return Bounds(label); }, [this] { pacer_.Changed(); }) {}
 
-    // Takes the label into the form's painting and follows its text from now on.
-    void Add(TControl& label);
+    // The labels' bookkeeping, for the form's controls to join.
+    LabelSet& Labels() { return labels_; }
     // Handles the form's WM_PAINT: paints every label, each over its own background.
     void Paint();
     // Handles the form's WM_TIMER if it is the labels'; true when it was.
     bool Timer(WPARAM id) { return pacer_.Timer(id); }
 
 private:
-    struct Label {
-        TControl* control;
-        RECT shown;  // where its text stands on the form
-        bool changed;
-    };
-
-    RECT Bounds(const TControl& label);
+    TRect Bounds(const TControl& label);
     // Has the old and the new area of each changed label's text repainted.
     void InvalidateChanged();
 
     HWND form_;
-    FontCache& fonts_;
+    FontCache<HFONT>& fonts_;
     COLORREF background_;
-    std::vector<Label> labels_;
     PaintPacer pacer_;
+    LabelSet labels_;
 };

@@ -10,6 +10,12 @@ constexpr char kWindowClass[] = "TForm";
 // The toolkit's button-face colour stands for the system's, which the child controls use too.
 COLORREF SystemColor(TColor color) { return color == clBtnFace ? GetSysColor(COLOR_BTNFACE) : color; }
 
+// A negative height asks for that character height in pixels, as the layout stores it.
+HFONT OpenFont(const TFont& font) {
+    return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
+}
+
 }  // namespace
 
 void Win32FormWindow::RegisterWindowClass(HINSTANCE instance) {
@@ -27,6 +33,7 @@ Win32FormWindow::Win32FormWindow(HINSTANCE instance, TForm& form)
     : form_(form),
       backgroundColor_(SystemColor(form.Color)),
       background_(CreateSolidBrush(backgroundColor_)),
+      fonts_(OpenFont, [](HFONT font) { DeleteObject(font); }),
       // The layout gives the outer bounds, frame and caption included; drawing leaves out the
       // child controls.
       window_(CreateWindowExA(0, kWindowClass, form.Caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, form.Left, form.Top, form.Width,
@@ -34,14 +41,12 @@ Win32FormWindow::Win32FormWindow(HINSTANCE instance, TForm& form)
       labels_(window_, fonts_, backgroundColor_),
       canvas_(window_) {
     if (!window_) throw Exception("cannot create the window of " + form.Name);
-    for (auto& control : form.Controls) {
-        if (control->Kind == ControlKind::Label)
-            labels_.Add(*control);
-        else if (control->Kind == ControlKind::Memo)
-            memos_.push_back(std::make_unique<MemoWindow>(instance, window_, static_cast<TMemo&>(*control), fonts_.Get(control->Font)));
+    SetUpControls(form, labels_.Labels(), [&](TControl& control) {
+        if (control.Kind == ControlKind::Memo)
+            memos_.push_back(std::make_unique<MemoWindow>(instance, window_, static_cast<TMemo&>(control), fonts_.Get(control.Font)));
         else
-            CreateSystemControl(instance, *control);
-    }
+            CreateSystemControl(instance, control);
+    });
     // From here on the window procedure hands every message to the form: the toolkit attaches
     // this window to the form before any further message can reach it.
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -116,11 +121,8 @@ LRESULT CALLBACK Win32FormWindow::WindowProcedure(HWND window, UINT msg, WPARAM 
     // reported here, as the loop reports it, and the loop goes on.
     try {
         self->form_.Dispatch(message);
-    } catch (Exception& error) {
-        Application->ShowException(&error);
     } catch (...) {
-        Exception unknown("");
-        Application->ShowException(&unknown);
+        Application->Platform().ShowError(CaughtExceptionMessage());
     }
     // A message sent from another thread or program is handled while the message loop waits
     // in GetMessage; should it end the application (WM_CLOSE), the quit message wakes the loop.

@@ -41,7 +41,7 @@ private:
     TForm& form_;
     const COLORREF backgroundColor_;
     GdiObject<HBRUSH> background_;
-    FontCache fonts_;
+    FontCache<HFONT> fonts_;
     const HWND window_;
     FormLabels labels_;
     std::vector<std::unique_ptr<MemoWindow>> memos_;

@@ -38,7 +38,9 @@ public:
         }
     }
 
-    void ShowError(const String& message) override { MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR); }
+protected:
+    // The system's message box runs its own message loop, which serves the windows as Run does.
+    void ShowErrorBox(const String& message) override { MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR); }
 
 private:
     const HINSTANCE instance_ = GetModuleHandleA(nullptr);

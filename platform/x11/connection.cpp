@@ -40,7 +40,11 @@ Connection::Connection()
       screen(DefaultScreen(display)),
       red_(LayoutOf(DefaultVisual(display, screen)->red_mask)),
       green_(LayoutOf(DefaultVisual(display, screen)->green_mask)),
-      blue_(LayoutOf(DefaultVisual(display, screen)->blue_mask)) {
+      blue_(LayoutOf(DefaultVisual(display, screen)->blue_mask)),
+      // A lost connection takes its fonts with it: nothing may be sent to close them.
+      fonts_([this](const TFont& font) { return OpenFont(font); }, [this](XftFont* font) {
+          if (!lost_) XftFontClose(display, font);
+      }) {
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnError);
     XSetEventQueueOwner(display, XCBOwnsEventQueue);
@@ -57,7 +61,7 @@ Connection::Connection()
 Connection::~Connection() {
     current = nullptr;
     if (lost_) return;
-    for (auto& [key, font] : fonts_) XftFontClose(display, font);
+    fonts_.Clear();
     for (auto& [key, color] : textColors_) XftColorFree(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &color);
     XCloseDisplay(display);
 }
@@ -125,14 +129,12 @@ XftColor* Connection::TextColor(TColor color) {
     return &made;
 }
 
-XftFont* Connection::Font(const TFont& font) {
+// The face the layout names where it is installed, a sans-serif face in its place otherwise; the
+// height in pixels either way.
+XftFont* Connection::OpenFont(const TFont& font) {
     int pixels = font.Height < 0 ? -font.Height : font.Height;
-    auto key = std::make_pair(font.Name, pixels);
-    auto found = fonts_.find(key);
-    if (found != fonts_.end()) return found->second;
-    // The face the layout names where it is installed, a sans-serif face in its place otherwise.
     XftFont* opened = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, font.Name.c_str(), XFT_FAMILY, XftTypeString,
                                   "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixels), nullptr);
     if (!opened) throw Exception("no font for \"" + font.Name + "\" at " + std::to_string(pixels) + " pixels");
-    return fonts_[key] = opened;
+    return opened;
 }

@@ -2,6 +2,7 @@
 // event queue, so events are read one by one and a backlog never stays in memory.
 #pragma once
 
+#include "font_cache.h"
 #include "graphics.h"
 #include "system.h"
 
@@ -52,7 +53,7 @@ public:
     unsigned long Pixel(TColor color) const;
     XftColor* TextColor(TColor color);
     // The font for a toolkit font's face and character height.
-    XftFont* Font(const TFont& font);
+    XftFont* Font(const TFont& font) { return fonts_.Get(font); }
 
     Atom wmProtocols, wmDeleteWindow, netWmName, netWmIcon, utf8String;
 
@@ -71,10 +72,11 @@ private:
     static int OnError(Display*, XErrorEvent*);
     xcb_generic_event_t* Next(xcb_generic_event_t* (*poll)(xcb_connection_t*));
     [[noreturn]] static void EndForLostConnection();
+    XftFont* OpenFont(const TFont& font);
     static inline bool lost_ = false;
 
     const ChannelLayout red_, green_, blue_;
     std::map<std::pair<Window, int>, std::vector<unsigned char>> xinputMasks_;
     std::map<TColor, XftColor> textColors_;
-    std::map<std::pair<String, int>, XftFont*> fonts_;
+    FontCache<XftFont*> fonts_;
 };

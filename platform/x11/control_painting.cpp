@@ -71,17 +71,16 @@ const CharWidths& Widths(Connection& connection, XftFont* font) {
 
 // The label's box is its text's advance by the font's full height, widened to any ink that
 // reaches past it (a glyph hanging left of the origin, a stroke below the descent).
-XRectangle LabelBounds(Connection& connection, const TControl& label) {
+TRect LabelBounds(Connection& connection, const TControl& label) {
     XftFont* font = connection.Font(label.Font);
     XGlyphInfo ink = Extents(connection, font, label.Caption());
     int left = std::min(0, -ink.x), right = std::max<int>(ink.xOff, ink.width - ink.x);
     int top = std::min(0, font->ascent - ink.y), bottom = std::max(font->ascent + font->descent, font->ascent - ink.y + ink.height);
-    return {static_cast<short>(label.Left + left), static_cast<short>(label.Top + top), static_cast<unsigned short>(right - left),
-            static_cast<unsigned short>(bottom - top)};
+    return {label.Left + left, label.Top + top, label.Left + right, label.Top + bottom};
 }
 
-void PaintLabel(const PaintTarget& target, const TControl& label, TColor background, const XRectangle& erase) {
-    Fill(target, background, erase.x, erase.y, erase.width, erase.height);
+void PaintLabel(const PaintTarget& target, const TControl& label, TColor background, const TRect& erase) {
+    Fill(target, background, erase.Left, erase.Top, erase.Right - erase.Left, erase.Bottom - erase.Top);
     Text(target, target.connection.Font(label.Font), label.Font.Color, label.Left, label.Top, label.Caption());
 }
 

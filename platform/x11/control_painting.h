@@ -3,6 +3,7 @@
 
 #include "connection.h"
 #include "controls.h"
+#include "form_controls.h"
 
 // Where a control is painted: an X drawable with its text-drawing context and a GC.
 struct PaintTarget {
@@ -13,9 +14,9 @@ struct PaintTarget {
 };
 
 // The bounds a label takes for its text: it sizes itself to the text.
-XRectangle LabelBounds(Connection& connection, const TControl& label);
+TRect LabelBounds(Connection& connection, const TControl& label);
 // Paints an opaque label: its background over `erase` (its old and new bounds), then its text.
-void PaintLabel(const PaintTarget& target, const TControl& label, TColor background, const XRectangle& erase);
+void PaintLabel(const PaintTarget& target, const TControl& label, TColor background, const TRect& erase);
 void PaintButton(const PaintTarget& target, const TControl& button);
 void PaintEdit(const PaintTarget& target, const TControl& edit);
 // The memo shows its newest lines, wrapped at its right edge.

@@ -57,15 +57,21 @@ bool FocusTracker::Handle(const xcb_generic_event_t& event) {
         break;
     case XCB_INPUT_FOCUS_IN:
         if (change.deviceid != keyboard_) break;
-        // With the focus at PointerRoot, windows hear of it with detail Pointer as the pointer
-        // moves: the crossings say that better.
+        // On the window, the focus came to it (or back from one of its controls). With the focus
+        // at PointerRoot, windows hear of it with detail Pointer as the pointer moves: the
+        // crossings say that better. On the root, the details PointerRoot and None say the focus
+        // was set to follow the pointer or to no window at all; its other details are the far end
+        // of a move that the window's own FocusOut reports.
         if (onWindow && change.detail != XINotifyPointer) focus_ = Focus::Window;
         else if (!onWindow && change.detail == XINotifyPointerRoot) focus_ = Focus::FollowsPointer;
         else if (!onWindow && change.detail == XINotifyDetailNone) focus_ = Focus::Elsewhere;
         break;
     case XCB_INPUT_FOCUS_OUT:
         if (change.deviceid != keyboard_) break;
-        // Focus moving to one of the window's controls stays within the window.
+        // Focus moving to one of the window's controls stays within the window; detail Pointer
+        // only says that the pointer left while the focus follows it, as the crossings say. On
+        // the root, detail PointerRoot says the focus stopped following the pointer: where it
+        // went, a FocusIn says next.
         if (onWindow && focus_ == Focus::Window && change.detail != XINotifyInferior && change.detail != XINotifyPointer) focus_ = Focus::Elsewhere;
         else if (!onWindow && focus_ == Focus::FollowsPointer && change.detail == XINotifyPointerRoot) focus_ = Focus::Elsewhere;
         break;

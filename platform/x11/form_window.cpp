@@ -20,16 +20,16 @@ namespace {
 constexpr int kFrame = 4;
 constexpr int kCaption = 19;
 
-XRectangle Union(const XRectangle& a, const XRectangle& b) {
-    if (a.width == 0 || a.height == 0) return b;
-    if (b.width == 0 || b.height == 0) return a;
-    int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
-    return {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left), static_cast<unsigned short>(bottom - top)};
+bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect Union(const TRect& a, const TRect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
-bool Intersects(const XRectangle& a, const xcb_expose_event_t& e) {
-    return a.x < e.x + e.width && e.x < a.x + a.width && a.y < e.y + e.height && e.y < a.y + a.height;
+bool Intersects(const TRect& a, const xcb_expose_event_t& e) {
+    return a.Left < e.x + e.width && e.x < a.Right && a.Top < e.y + e.height && e.y < a.Bottom;
 }
 
 // Buttons and modifier keys as the platform's mouse messages report them.
@@ -74,7 +74,8 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
       canvas_(connection, window_),
       controlGc_(XCreateGC(connection.display, window_, 0, nullptr)),
       text_(XftDrawCreate(connection.display, window_, DefaultVisual(connection.display, connection.screen),
-                          DefaultColormap(connection.display, connection.screen))) {
+                          DefaultColormap(connection.display, connection.screen))),
+      labels_([this](const TControl& label) { return LabelBounds(connection_, label); }, [this] { anyChanged_ = true; }) {
     Display* display = connection_.display;
     XSelectInput(display, window_, ExposureMask | PointerMotionMask | StructureNotifyMask);
     XStoreName(display, window_, form.Caption.c_str());
@@ -105,15 +106,7 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
     XFree(names);
     SetIcon();
 
-    for (auto& control : form.Controls) {
-        if (control->Kind == ControlKind::Label) {
-            std::size_t index = labels_.size();
-            labels_.push_back({control.get(), {}, true});
-            control->OnTextChanged = [this, index](TControl&) { labels_[index].changed = anyChanged_ = true; };
-        } else {
-            CreateChild(*control);
-        }
-    }
+    SetUpControls(form, labels_, [this](TControl& control) { CreateChild(control); });
     anyChanged_ = true;
 }
 
@@ -216,19 +209,13 @@ bool X11FormWindow::Handle(const xcb_generic_event_t& event) {
 void X11FormWindow::PaintChanged() {
     if (!anyChanged_) return;
     anyChanged_ = false;
-    for (auto& label : labels_)
-        if (label.changed) {
-            XRectangle bounds = LabelBounds(connection_, *label.control);
-            PaintLabel(label, Union(label.shown, bounds));
-            label.shown = bounds;
-            label.changed = false;
-        }
+    labels_.TakeChanged([this](const TControl& label, const TRect& old, const TRect& now) { PaintLabel(label, Union(old, now)); });
     for (auto& child : children_)
         if (child.changed) PaintChild(child);
 }
 
-void X11FormWindow::PaintLabel(Label& label, const XRectangle& erase) {
-    ::PaintLabel({connection_, window_, text_, controlGc_}, *label.control, form_.Color, erase);
+void X11FormWindow::PaintLabel(const TControl& label, const TRect& erase) {
+    ::PaintLabel({connection_, window_, text_, controlGc_}, label, form_.Color, erase);
 }
 
 // The server has cleared the rectangle to the background; labels in it paint themselves again.
@@ -237,8 +224,9 @@ void X11FormWindow::PaintExposed(const xcb_expose_event_t& expose) {
                     static_cast<unsigned short>(expose.height)};
     XSetClipRectangles(connection_.display, controlGc_, 0, 0, &area, 1, Unsorted);
     XftDrawSetClipRectangles(text_, 0, 0, &area, 1);
-    for (auto& label : labels_)
-        if (Intersects(label.shown, expose)) PaintLabel(label, label.shown);
+    labels_.ForEach([&](const TControl& label, const TRect& shown) {
+        if (Intersects(shown, expose)) PaintLabel(label, shown);
+    });
     XSetClipMask(connection_.display, controlGc_, None);
     XftDrawSetClip(text_, nullptr);
 }

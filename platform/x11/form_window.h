@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "control_painting.h"
 #include "driver.h"
+#include "form_controls.h"
 #include "x_event_handler.h"
 
 #include <memory>
@@ -39,16 +40,10 @@ private:
         XftDraw* text;
         bool changed;
     };
-    struct Label {
-        TControl* control;
-        XRectangle shown;  // where its text stands on the form now
-        bool changed;
-    };
-
     void CreateChild(TControl& control);
     void SetIcon();
     void PaintChild(ChildControl& child);
-    void PaintLabel(Label& label, const XRectangle& erase);
+    void PaintLabel(const TControl& label, const TRect& erase);
     void PaintExposed(const xcb_expose_event_t& expose);
 
     Connection& connection_;
@@ -59,7 +54,7 @@ private:
     GC controlGc_;
     XftDraw* text_;
     std::vector<ChildControl> children_;
-    std::vector<Label> labels_;
+    LabelSet labels_;
     bool exposed_ = false;
     bool destroyed_ = false;  // by another client: nothing more may be done with it
     bool anyChanged_ = false;

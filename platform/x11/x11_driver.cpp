@@ -7,16 +7,13 @@
 #include "x11_driver.h"
 
 #include "error_box.h"
-#include "resources.h"
 #include "user32.h"
 
 #include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 namespace {
 
@@ -35,7 +32,7 @@ void X11Driver::Initialize() {
     // Raw input goes to the program only while its main window is the active window, and not
     // while an error box waits for the user.
     SetRawInputReceiver([this](HRAWINPUT packet) {
-    if (windows_.empty() || showingError_ || !focus_ || !focus_->Active()) return;
+        if (windows_.empty() || ShowingError() || !focus_ || !focus_->Active()) return;
         windows_.front()->Form().Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
     });
 }
@@ -61,16 +58,12 @@ void X11Driver::ProcessMessages(TApplication& application) {
     XSync(connection_->display, False);
 }
 
-// One error box at a time: what goes wrong while one is up goes to standard error alone.
-void X11Driver::ShowError(const String& message) {
-    std::fprintf(stderr, "%s: %s\n", ApplicationTitle(), message.c_str());
-    if (!connection_ || showingError_) return;
-    showingError_ = true;
+void X11Driver::ShowErrorBox(const String& message) {
+    if (!connection_) return;
     ErrorBox box(*connection_, message);
     handlers_.push_back(&box);
     RunUntil([&] { return box.Closed() || Application->Terminated(); });
     handlers_.pop_back();
-    showingError_ = false;
 }
 
 void X11Driver::RunUntil(const std::function<bool()>& done) {
@@ -103,12 +96,22 @@ bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
         }
         if (!event) {
             if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
+            // XCB holds the errors of Xlib's requests until Xlib's next round trip: after a paint,
+            // one is made, so that they are reported while they still mean something.
+            if (xlibUnsynced_) {
+                XSync(connection_->display, False);
+                xlibUnsynced_ = false;
+                continue;
+            }
             break;
         }
         Dispatch(*event);
         ++handledSinceTrim_;
         // Exposure is answered with Xlib: painting, and taking the focus at the first one.
-        if (EventType(*event) == XCB_EXPOSE) connection_->Flush(true);
+        if (EventType(*event) == XCB_EXPOSE) {
+            connection_->Flush(true);
+            xlibUnsynced_ = true;
+        }
         std::free(event);
     }
     connection_->Flush(false);
@@ -123,10 +126,8 @@ void X11Driver::Dispatch(const xcb_generic_event_t& event) {
         if (focus_ && focus_->Handle(event)) return;
         for (auto* window : windows_)
             if (window->Handle(event)) return;
-    } catch (const Exception& error) {
-        ShowError(error.Message);
-    } catch (const std::exception& error) {
-        ShowError(error.what());
+    } catch (...) {
+        ShowError(CaughtExceptionMessage());
     }
 }
 
@@ -141,24 +142,28 @@ bool X11Driver::PaintWhenDue() {
     }
     for (auto* window : windows_) window->PaintChanged();
     connection_->Flush(true);
+    xlibUnsynced_ = true;
     lastPaint_ = now;
     paintDue_.reset();
     return true;
 }
 
+// Gives one batch to each watched descriptor that is readable or had more left; returns whether
+// any was read.
 bool X11Driver::ReadWatched() {
     if (watches_.empty()) return false;
     std::vector<pollfd> fds;
     for (auto& watched : watches_) fds.push_back({watched.fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), 0) <= 0) return false;
+    poll(fds.data(), fds.size(), 0);
     bool any = false;
     for (std::size_t i = 0; i < fds.size(); ++i)
-        if (fds[i].revents & POLLIN) {
+        if ((fds[i].revents & POLLIN) || watches_[i].more) {
             any = true;
+            watches_[i].more = false;
             try {
-                watches_[i].ready();
-            } catch (const Exception& error) {
-                ShowError(error.Message);
+                watches_[i].more = watches_[i].ready();
+            } catch (...) {
+                ShowError(CaughtExceptionMessage());
             }
         }
     return any;

@@ -25,19 +25,23 @@ public:
     // Also waits until the server has carried out every request sent, so that what was drawn is
     // on the screen when it returns.
     void ProcessMessages(TApplication& application) override;
-    void ShowError(const String& message) override;
 
 protected:
+    // The box's wait is the main loop's: it serves the ending signals and reads raw input, which
+    // is dropped while the box is up.
+    void ShowErrorBox(const String& message) override;
     Connection& Display() { return *connection_; }
     // Hands X events to handler too (before the windows), for as long as the driver lives.
     void AddEventHandler(XEventHandler& handler) { handlers_.push_back(&handler); }
-    // Calls ready whenever fd is readable; ready reads one bounded batch.
-    void Watch(int fd, std::function<void()> ready) { watches_.push_back({fd, std::move(ready)}); }
+    // Calls ready whenever fd is readable, and again without waiting while ready says that more
+    // is left; ready reads one bounded batch and returns whether more is left.
+    void Watch(int fd, std::function<bool()> ready) { watches_.push_back({fd, std::move(ready)}); }
 
 private:
     struct Watched {
         int fd;
-        std::function<void()> ready;
+        std::function<bool()> ready;
+        bool more = false;  // the last batch left something, which the descriptor may not show
     };
 
     // Delivers messages until done says so.
@@ -57,8 +61,8 @@ private:
     std::vector<X11FormWindow*> windows_;  // the first is the main window
     std::vector<XEventHandler*> handlers_;
     std::vector<Watched> watches_;
-    bool showingError_ = false;
     long handledSinceTrim_ = 0;
+    bool xlibUnsynced_ = false;  // Xlib requests made since its last round trip
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
 };

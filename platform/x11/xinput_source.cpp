@@ -2,7 +2,9 @@
 // copy of each, with the slave that made it as sourceid, and covers a slave the moment it is
 // added, whether or not this program has caught up with the news. A floating slave has no
 // master, so it is selected by itself while it floats. A slave floated or attached again while
-// the program is behind may lose what it sends until the program handles that change.
+// the program is behind may lose what it sends until the program handles that change; and a
+// device that comes and goes while the program is behind cannot be described any more when the
+// program hears of it, so what it sent is dropped rather than read with guessed axes.
 #include "xinput_source.h"
 
 #include <X11/extensions/XInput2.h>
@@ -55,7 +57,7 @@ bool XInputSource::IsVirtual(int id) {
     return found;
 }
 
-void XInputSource::LoadDevices(const std::set<int>& arrived) {
+void XInputSource::LoadDevices(const std::set<int>& arrived, const std::map<int, bool>& floatingThen) {
     int count = 0;
     XIDeviceInfo* info = XIQueryDevice(connection_.display, XIAllDevices, &count);
     std::map<int, Device> devices;
@@ -73,7 +75,8 @@ void XInputSource::LoadDevices(const std::set<int>& arrived) {
         else if (arrived.count(listed.deviceid) && (!onlyVirtual_ || IsVirtual(listed.deviceid))) device.handle = NewDeviceHandle();
         else continue;
         device.classes = ClassesOf(listed);
-        device.floating = listed.use == XIFloatingSlave;
+        auto then = floatingThen.find(listed.deviceid);
+        device.floating = then != floatingThen.end() ? then->second : listed.use == XIFloatingSlave;
         bool mouse = device.classes.axes[0].present && device.classes.axes[1].present;
         device.type = mouse ? RIM_TYPEMOUSE : listed.use == XISlaveKeyboard ? RIM_TYPEKEYBOARD : RIM_TYPEHID;
         devices.emplace(listed.deviceid, std::move(device));
@@ -129,12 +132,16 @@ void XInputSource::HierarchyChanged(const xcb_generic_event_t& event) {
     auto& change = reinterpret_cast<const xcb_input_hierarchy_event_t&>(event);
     const xcb_input_hierarchy_info_t* info = xcb_input_hierarchy_infos(&change);
     std::set<int> arrived;
+    // Whether each device floated when the event was sent: the raw events queued behind it were
+    // made then, whatever the server has done since.
+    std::map<int, bool> floating;
     for (int i = 0; i < change.num_infos; ++i) {
+        floating[info[i].deviceid] = info[i].type == XCB_INPUT_DEVICE_TYPE_FLOATING_SLAVE;
         // An id seen again after a removal is a new device, whatever it had before.
         if (info[i].flags & (XCB_INPUT_HIERARCHY_MASK_SLAVE_REMOVED | XCB_INPUT_HIERARCHY_MASK_SLAVE_ADDED)) devices_.erase(info[i].deviceid);
         if (info[i].flags & XCB_INPUT_HIERARCHY_MASK_SLAVE_ADDED) arrived.insert(info[i].deviceid);
     }
-    LoadDevices(arrived);
+    LoadDevices(arrived, floating);
 }
 
 void XInputSource::RawEvent(const xcb_generic_event_t& event) {
@@ -142,8 +149,8 @@ void XInputSource::RawEvent(const xcb_generic_event_t& event) {
     auto device = devices_.find(raw.sourceid);
     if (device == devices_.end()) return;
     // One copy of each event: the master's, or a floating slave's own; never an attached
-    // slave's own copy that was still on its way when it was attached.
-    if (!masters_.count(raw.deviceid) && !(raw.deviceid == raw.sourceid && device->second.selected)) return;
+    // slave's own copy, made while its own selection was still in place.
+    if (!masters_.count(raw.deviceid) && !(raw.deviceid == raw.sourceid && device->second.floating)) return;
 
     RawPointerEvent::Value values[64];
     int count = 0;

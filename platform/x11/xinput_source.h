@@ -16,8 +16,12 @@ public:
     // others stand for kernel devices that another source reads.
     XInputSource(Connection& connection, bool onlyVirtual);
 
-    // Whether the server speaks XInput 2.2 (below 2.1 sourceid is undefined; 2.2 is the
-    // version whose raw events this source decodes); without it there is no raw input.
+    // Whether the server speaks XInput 2.2; without it there is no raw input. A client that
+    // announces 2.1 or later gets raw events at all times, not only while no other client grabs
+    // the pointer (a menu, a drag, a held button), with the device that made each one as
+    // sourceid, and scroll valuators whose emulated wheel buttons are flagged; below 2.1
+    // sourceid is undefined. It asks for 2.2, the version its events were checked with, which
+    // every server since X.Org 1.12 (2012) speaks.
     bool Available() const { return available_; }
 
     void ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) override;
@@ -36,8 +40,9 @@ private:
 
     // Reads the server's device list. Devices present at start-up take their X id as handle;
     // after that a device joins only through its arrival, with a handle never given before
-    // (the server gives a removed device's id to the next one).
-    void LoadDevices(const std::set<int>& arrived);
+    // (the server gives a removed device's id to the next one). Whether a device floats comes
+    // from floatingThen where it says, else from the list.
+    void LoadDevices(const std::set<int>& arrived, const std::map<int, bool>& floatingThen = {});
     void HierarchyChanged(const xcb_generic_event_t& event);
     void SelectFloating(int id, Device& device);
     void RawEvent(const xcb_generic_event_t& event);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <umockdev.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -101,7 +103,8 @@ input_event Event(unsigned short type, unsigned short code, int value) {
 
 MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake make)
     : testbed_(testbed), make_(std::move(make)), node_("/dev/input/event" + std::to_string(number)), input_(InputPath()) {
-    AddText(testbed_, DeviceText(input_, number, make_.name, make_.kind, true));
+    // The ioctls are answered before the device is announced, so that a program that opens the
+    // node at once finds an event device, as it would on the kernel's.
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&MockInputDevice::HandleIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(&MockInputDevice::Opened), this);
@@ -110,22 +113,40 @@ MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake 
         ADD_FAILURE() << "umockdev cannot answer the ioctls of " << node_ << ": " << error->message;
         g_error_free(error);
     }
+    AddText(testbed_, DeviceText(input_, number, make_.name, make_.kind, true));
 }
 
 MockInputDevice::~MockInputDevice() {
+    if (peek_ >= 0) close(peek_);
     g_signal_handlers_disconnect_by_data(handler_, this);
     g_object_unref(handler_);
 }
 
-void MockInputDevice::Send(std::initializer_list<input_event> events) {
+void MockInputDevice::Send(const std::vector<input_event>& events) {
+    ASSERT_LE(events.size(), kEventsPerSend) << "more events than reach the reader whole from one write";
     {
         std::lock_guard lock(mutex_);
         for (const auto& event : events)
             if (event.type == EV_KEY && event.code < KEY_CNT) held_[event.code] = event.value != 0;
     }
-    std::vector<input_event> all(events);
     int fd = umockdev_testbed_get_dev_fd(testbed_, node_.c_str());
-    ASSERT_EQ(write(fd, all.data(), all.size() * sizeof(input_event)), ssize_t(all.size() * sizeof(input_event))) << node_;
+    ASSERT_EQ(write(fd, events.data(), events.size() * sizeof(input_event)), ssize_t(events.size() * sizeof(input_event))) << node_;
+}
+
+// The node is a pseudo-terminal whose other side the test writes to. Polling the node's side
+// first moves whatever the kernel still holds in transit into its input buffer, so no POLLIN
+// means that every byte written has been read.
+bool MockInputDevice::Unread() {
+    if (peek_ < 0) {
+        char terminal[64];
+        if (ptsname_r(umockdev_testbed_get_dev_fd(testbed_, node_.c_str()), terminal, sizeof terminal) != 0) {
+            ADD_FAILURE() << node_ << " is not a pseudo-terminal";
+            return false;
+        }
+        peek_ = open(terminal, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    pollfd unread{peek_, POLLIN, 0};
+    return poll(&unread, 1, 0) > 0;
 }
 
 void MockInputDevice::Hold(unsigned code, bool down) {

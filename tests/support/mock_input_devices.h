@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <bitset>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
@@ -36,8 +36,16 @@ public:
 
     const std::string& Node() const { return node_; }
     const std::string& Input() const { return input_; }  // its input device's path in sysfs
+    // The node is a pseudo-terminal, which hands a write of more than 1,792 bytes (with 4 KiB
+    // pages) to its reader in pieces that can cut an event in two; libevdev refuses such a read,
+    // which the kernel's own nodes never give. A write of at most this many events arrives
+    // whole, as long as what is unread stays under the node's 4,095 bytes.
+    static constexpr std::size_t kEventsPerSend = 64;
+
     // Writes the events to the node; a key event also changes what the device says is held.
-    void Send(std::initializer_list<input_event> events);
+    void Send(const std::vector<input_event>& events);
+    // Whether something written to the node has not been read from it yet, by any process.
+    bool Unread();
     // Changes what the device says is held without an event, as in events the kernel dropped.
     void Hold(unsigned code, bool down);
     // How often the node has been opened, and whether anyone asked to grab it.
@@ -57,6 +65,7 @@ private:
     std::bitset<KEY_CNT> held_;
     std::atomic<int> opens_ = 0;
     std::atomic<bool> grabbed_ = false;
+    int peek_ = -1;  // the node's terminal side, opened to see what is unread, never read
 };
 
 class MockInputDevices {

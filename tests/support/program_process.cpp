@@ -6,13 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
-std::string ProgramPath() { return MISTREL_PROGRAM; }
+std::string ProgramPath() {
+    const char* chosen = std::getenv("MISTREL_PROGRAM");
+    return chosen && *chosen ? chosen : MISTREL_PROGRAM;
+}
 
 ProgramProcess::ProgramProcess(const std::string& directory, const std::string& display) : directory_(directory) {
     pid_ = fork();
@@ -22,6 +26,8 @@ ProgramProcess::ProgramProcess(const std::string& directory, const std::string& 
         int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        close(out);
+        close(err);
         if (display.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", display.c_str(), 1);
         execl(ProgramPath().c_str(), "Mistrel", nullptr);
@@ -38,6 +44,16 @@ ProgramProcess::~ProgramProcess() {
 }
 
 void ProgramProcess::Signal(int signal) const { kill(pid_, signal); }
+
+// A SIGCONT sent while a SIGSTOP is still pending would cancel it: wait until the stop is done.
+void ProgramProcess::Stop() {
+    kill(pid_, SIGSTOP);
+    int status = 0;
+    if (waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status))
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void ProgramProcess::Continue() const { kill(pid_, SIGCONT); }
 
 std::optional<int> ProgramProcess::Wait(std::chrono::seconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;

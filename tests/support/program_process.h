@@ -15,6 +15,9 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     void Signal(int signal) const;
+    // Stops the process (SIGSTOP) and returns once it has stopped; Continue lets it run again.
+    void Stop();
+    void Continue() const;
     // The exit status once the process has ended, or nothing if it is still running after timeout.
     std::optional<int> Wait(std::chrono::seconds timeout = std::chrono::seconds(30));
     std::string Stdout() const;
@@ -27,7 +30,8 @@ private:
     std::optional<int> status_;
 };
 
-// The path of the built program.
+// The path of the built program, or of the one MISTREL_PROGRAM names in the environment (another
+// build's, to see what these tests find there).
 std::string ProgramPath();
 // A fresh empty directory, removed by the destructor.
 class TempDirectory {

@@ -10,7 +10,7 @@ SlavePointer::SlavePointer(Display* display, const std::string& name) : display_
     int count = 0;
     XIDeviceInfo* info = XIQueryDevice(display_, XIAllDevices, &count);
     for (int i = 0; i < count; ++i)
-        if (info[i].use == XISlavePointer && name == info[i].name) id_ = info[i].deviceid;
+        if ((info[i].use == XISlavePointer || info[i].use == XIFloatingSlave) && name == info[i].name) id_ = info[i].deviceid;
     XIFreeDeviceInfo(info);
     if (id_ < 0) throw std::runtime_error("no slave pointer named " + name);
     device_ = XOpenDevice(display_, static_cast<XID>(id_));
@@ -22,4 +22,14 @@ SlavePointer::~SlavePointer() { XCloseDevice(display_, device_); }
 void SlavePointer::Move(int dx, int dy) {
     int axes[2] = {dx, dy};
     XTestFakeDeviceMotionEvent(display_, device_, True, 0, axes, 2, CurrentTime);
+}
+
+void SlavePointer::Float() {
+    XIDetachSlaveInfo detach{XIDetachSlave, id_};
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&detach), 1);
+}
+
+void SlavePointer::Attach(int master) {
+    XIAttachSlaveInfo attach{XIAttachSlave, id_, master};
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&attach), 1);
 }

@@ -9,7 +9,8 @@
 
 class SlavePointer {
 public:
-    // Opens the slave pointer called name; throws std::runtime_error when there is none.
+    // Opens the slave pointer called name, attached or floating; throws std::runtime_error when
+    // there is none.
     SlavePointer(Display* display, const std::string& name);
     ~SlavePointer();
     SlavePointer(const SlavePointer&) = delete;
@@ -17,6 +18,10 @@ public:
 
     int DeviceId() const { return id_; }
     void Move(int dx, int dy);
+    // Floats the slave, as `xinput disable` does, and attaches it to a master pointer. The server
+    // refuses to float XTEST devices, so these are for a device such as Xvfb's own mouse.
+    void Float();
+    void Attach(int master);
 
 private:
     Display* display_;

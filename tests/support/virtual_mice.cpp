@@ -38,20 +38,25 @@ VirtualMice::VirtualMice(Display* display, int count) : display_(display) {
         if (master < 0 || slave < 0) throw std::runtime_error("no XTEST pointer for " + name);
         XDevice* device = XOpenDevice(display_, static_cast<XID>(slave));
         if (!device) throw std::runtime_error("cannot open " + name);
-        mice_.push_back({master, slave, device});
+        mice_.push_back({master, FindDevice(display_, name + " keyboard"), slave, device});
     }
 }
 
 VirtualMice::~VirtualMice() {
-    for (auto& mouse : mice_) {
-        XCloseDevice(display_, mouse.device);
-        XIRemoveMasterInfo remove{};
-        remove.type = XIRemoveMaster;
-        remove.deviceid = mouse.masterId;
-        remove.return_mode = XIFloating;
-        XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
-    }
+    for (int i = 0; i < Count(); ++i) Remove(i);
     XSync(display_, False);
+}
+
+void VirtualMice::Remove(int i) {
+    Mouse& mouse = mice_[i];
+    if (!mouse.device) return;
+    XCloseDevice(display_, mouse.device);
+    mouse.device = nullptr;
+    XIRemoveMasterInfo remove{};
+    remove.type = XIRemoveMaster;
+    remove.deviceid = mouse.masterId;
+    remove.return_mode = XIFloating;
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
 }
 
 void VirtualMice::Move(int i, int dx, int dy) {

@@ -18,6 +18,13 @@ public:
     int Count() const { return static_cast<int>(mice_.size()); }
     // The X device id of mouse i's slave: the handle the program lists it under.
     int DeviceId(int i) const { return mice_[i].slaveId; }
+    // The X device id of mouse i's master pointer.
+    int MasterId(int i) const { return mice_[i].masterId; }
+    // The X device id of the master keyboard paired with it.
+    int KeyboardId(int i) const { return mice_[i].keyboardId; }
+    // Removes mouse i's master, and its XTEST slave with it: the server may give their ids to the
+    // next devices added.
+    void Remove(int i);
     void Move(int i, int dx, int dy);
     void Button(int i, unsigned button, bool press);
     // Sends everything injected so far and waits until the server has taken it.
@@ -26,6 +33,7 @@ public:
 private:
     struct Mouse {
         int masterId;
+        int keyboardId;
         int slaveId;
         XDevice* device;
     };

@@ -3,14 +3,36 @@
 
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+std::atomic<int> errors = 0;
+
+// A request that fails (about a window of the program's that has gone, say, because the program
+// ended when it should not have) is counted and reported, instead of ending the whole test
+// program as Xlib's default handler would.
+int ReportError(Display* display, XErrorEvent* error) {
+    ++errors;
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "test client: X error %s from request %d.%d\n", text, error->request_code, error->minor_code);
+    return 0;
+}
+
+}  // namespace
+
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (!display_) throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(ReportError);
 }
 
 XClient::~XClient() { XCloseDisplay(display_); }
+
+int XClient::Errors() { return errors; }
 
 std::string XClient::Name(Window window) {
     char* name = nullptr;
@@ -87,6 +109,25 @@ XClient::Picture XClient::Pixels(Window window, int x, int y, int width, int hei
 void XClient::FocusRoot() {
     XSetInputFocus(display_, DefaultRootWindow(display_), RevertToNone, CurrentTime);
     XSync(display_, False);
+}
+
+Window XClient::EditBox(Window window) {
+    for (Window child : Children(window)) {
+        Geometry geometry = GetGeometry(child);
+        if (geometry.width == 121 && geometry.height == 21) return child;
+    }
+    return 0;
+}
+
+bool XClient::WaitForEventsHandled(Window editBox, std::chrono::seconds timeout) {
+    constexpr std::uint32_t kBackground = 0xD4D0C8;
+    auto painted = [&] { return Pixel(editBox, 0, 0) != kBackground; };
+    // A box not painted yet (the window's first exposure) is waited for first: that paint would
+    // pass for the answer.
+    if (!WaitUntil(painted, timeout)) return false;
+    XClearArea(display_, editBox, 0, 0, 0, 0, True);
+    XSync(display_, False);
+    return WaitUntil(painted, timeout);
 }
 
 Window XClient::Focus() {

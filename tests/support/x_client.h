@@ -19,6 +19,8 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     Display* display() const { return display_; }
+    // How many X errors the requests of the test's clients have met so far.
+    static int Errors();
 
     // The top-level window with this name, waited for up to timeout.
     std::optional<Window> WaitForWindow(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(20));
@@ -42,6 +44,13 @@ public:
     // Gives the keyboard focus to the root window, away from every application window.
     void FocusRoot();
     Window Focus();
+
+    // The program's edit box, a child of its main window; 0 when there is none.
+    Window EditBox(Window window);
+    // Waits until the program that owns editBox has handled every event the server sent it
+    // before this call: the box is cleared, and its sunken edge painted again only once the
+    // program has handled that exposure, which comes after all earlier events.
+    bool WaitForEventsHandled(Window editBox, std::chrono::seconds timeout = std::chrono::seconds(120));
 
 private:
     Display* display_;

@@ -1,0 +1,37 @@
+// The platform's fonts for the toolkit's fonts, made once for each face and height and kept: the
+// layout's fonts differ in nothing else but colour, which is not part of a platform's font.
+#pragma once
+
+#include "graphics.h"
+
+#include <functional>
+#include <map>
+#include <utility>
+
+template <class Handle>
+class FontCache {
+public:
+    // open makes the platform's font for a toolkit font (or throws); close frees one.
+    FontCache(std::function<Handle(const TFont&)> open, std::function<void(Handle)> close)
+        : open_(std::move(open)), close_(std::move(close)) {}
+    ~FontCache() { Clear(); }
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    Handle Get(const TFont& font) {
+        std::pair<String, int> key{font.Name, font.Height};
+        auto found = fonts_.find(key);
+        if (found == fonts_.end()) found = fonts_.emplace(key, open_(font)).first;
+        return found->second;
+    }
+    // Frees every font made so far: for an owner that must free them before its own end.
+    void Clear() {
+        for (auto& [key, font] : fonts_) close_(font);
+        fonts_.clear();
+    }
+
+private:
+    std::function<Handle(const TFont&)> open_;
+    std::function<void(Handle)> close_;
+    std::map<std::pair<String, int>, Handle> fonts_;
+};

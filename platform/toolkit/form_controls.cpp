@@ -1,0 +1,32 @@
+// The bookkeeping of a form's labels, and the walk that sets up its controls.
+#include "form_controls.h"
+
+void LabelSet::Add(TControl& label) {
+    std::size_t index = labels_.size();
+    labels_.push_back({&label, measure_(label), false});
+    label.OnTextChanged = [this, index](TControl&) {
+        labels_[index].changed = true;
+        changed_();
+    };
+}
+
+void LabelSet::TakeChanged(const std::function<void(const TControl& label, const TRect& old, const TRect& now)>& repaint) {
+    for (Label& label : labels_) {
+        if (!label.changed) continue;
+        TRect old = label.shown;
+        label.shown = measure_(*label.control);
+        label.changed = false;
+        repaint(*label.control, old, label.shown);
+    }
+}
+
+void LabelSet::ForEach(const std::function<void(const TControl& label, const TRect& shown)>& paint) const {
+    for (const Label& label : labels_) paint(*label.control, label.shown);
+}
+
+void SetUpControls(TForm& form, LabelSet& labels, const std::function<void(TControl&)>& makeChild) {
+    for (auto& control : form.Controls) {
+        if (control->Kind == ControlKind::Label) labels.Add(*control);
+        else makeChild(*control);
+    }
+}
