@@ -13,16 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <limits>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -45,24 +41,15 @@ void SleepUntil(long nanoseconds) {
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
 }
 
-// One mock mouse and a look at its node from the side: a second descriptor on the terminal
-// behind it, opened past the preload, that tells whether anything is left to read. With nothing
-// left, poll first hands over what is still on its way, so "empty" is never stale; whatever is
-// unread was written since the node was last seen empty.
+// One mock mouse. Whatever its node holds unread was written since the node was last seen
+// empty, so counting what was written since then keeps it under what the node holds.
 class Mouse {
 public:
     Mouse(MockInputDevices& devices, int number)
-        : device_(devices.Add(number, {MockKind::Mouse, "Bench Mouse " + std::to_string(number)})),
-          terminal_(open(std::filesystem::read_symlink(std::string(std::getenv("UMOCKDEV_DIR")) + device_.Node()).c_str(),
-                         O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
-    ~Mouse() { close(terminal_); }
-    Mouse(const Mouse&) = delete;
-    Mouse& operator=(const Mouse&) = delete;
+        : device_(devices.Add(number, {MockKind::Mouse, "Bench Mouse " + std::to_string(number)})) {}
 
-    bool Watched() const { return terminal_ >= 0; }
     bool Empty() {
-        pollfd node{terminal_, POLLIN, 0};
-        if (poll(&node, 1, 0) != 0) return false;
+        if (device_.Unread()) return false;
         sinceEmpty_ = 0;
         return true;
     }
@@ -78,7 +65,6 @@ public:
 
 private:
     MockInputDevice& device_;
-    int terminal_;
     long sinceEmpty_ = 0;  // bytes written since the node was last seen empty
 };
 
@@ -151,9 +137,7 @@ int main(int argc, char** argv) {
     MockInputDevices devices;
     std::vector<std::unique_ptr<Mouse>> mice;
     for (int m = 0; m < std::atoi(argv[1]); ++m) mice.push_back(std::make_unique<Mouse>(devices, m + 1));
-    for (const auto& mouse : mice)
-        if (!mouse->Watched()) std::perror("mistrel_kernel_mice: a mouse node's terminal");
-    if (FixtureFailed() || !std::all_of(mice.begin(), mice.end(), [](const auto& mouse) { return mouse->Watched(); })) return 1;
+    if (FixtureFailed()) return 1;
     std::fprintf(answers, "%s\n", std::getenv("UMOCKDEV_DIR"));
     std::fflush(answers);
 

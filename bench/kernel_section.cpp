@@ -93,10 +93,8 @@ std::string Microseconds(const std::vector<double>& seconds) { return Format("%6
 // Mistrel waited for packets.
 void PrintBottleneck(const char* source, const Figures& figures, const char* feeder) {
     const double busy = Median(figures.busy);
-    if (busy >= kBusy)
-        std::printf("  %s: Mistrel sets the rate (running or ready %.0f%% of the time)\n", source, busy * 100);
-    else
-        std::printf("  %s: %s, not Mistrel, the rate (Mistrel running or ready %.0f%% of the time)\n", source, feeder, busy * 100);
+    std::printf("  %s: %s sets the rate%s (running or ready %.0f%% of the time)\n", source, busy >= kBusy ? "Mistrel" : feeder,
+                busy >= kBusy ? "" : ", not Mistrel", busy * 100);
 }
 
 void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive, const Figures& x11Live, const Figures& throughNode,
@@ -112,8 +110,8 @@ void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive,
     PrintBeside("Mistrel's CPU per packet", Microseconds(kernel.cpu), Microseconds(x11.cpu));
     PrintBeside("Mistrel running or ready", Format("%.0f%%", Median(kernel.busy) * 100), Format("%.0f%%", Median(x11.busy) * 100));
     PrintBeside("the mock's writer's CPU per packet", Microseconds(kernel.writerCpu), "");
-    PrintBottleneck("kernel mice", kernel, "the mock sets");
-    PrintBottleneck("X11 source", x11, "the X server and the XTest client set");
+    PrintBottleneck("kernel mice", kernel, "the mock");
+    PrintBottleneck("X11 source", x11, "the X server with the XTest client");
     std::printf(" %.0f Hz a mouse, %.0f packets/s, runs of %.0f s:\n", kLiveRate, kLiveRate * kMice, kLiveSeconds);
     PrintBeside("rate reached", Format("%s (%ld late)", Rate(kernelLive).c_str(), kernelLive.late),
                 Format("%s (%ld late)", Rate(x11Live).c_str(), x11Live.late));
