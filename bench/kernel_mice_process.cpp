@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -75,5 +74,3 @@ PacedStream::Result KernelMiceProcess::Send(long frames, double hz) {
         throw std::runtime_error(answer == "stalled" ? "a kernel mouse's node went unread for 10 s" : "the kernel mice ended");
     return result;
 }
-
-std::string KernelMiceProcess::Terminal(int mouse) const { return std::filesystem::read_symlink(testbed_ + Node(mouse)).string(); }

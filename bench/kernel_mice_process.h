@@ -22,10 +22,6 @@ public:
     pid_t Pid() const { return pid_; }
     // Put before a command, runs it under umockdev's preload in this testbed.
     std::vector<std::string> Launcher() const { return {"umockdev-wrapper", "env", "UMOCKDEV_DIR=" + testbed_}; }
-    // The mouse's node (mice are numbered from 1), as a program under the preload opens it.
-    static std::string Node(int mouse) { return "/dev/input/event" + std::to_string(mouse); }
-    // The terminal behind the mouse's node, which is opened directly, past the preload.
-    std::string Terminal(int mouse) const;
     // Sends frames from each mouse, hz a second from each (0: as fast as they are read), and
     // waits until every node has been read to the end; throws std::runtime_error when a node
     // goes unread for 10 s.

@@ -1,8 +1,7 @@
 // Kernel mice: three mouse nodes made by umockdev, read by a Mistrel in kernel mode, beside the
 // X11 source's three mice read by a second Mistrel, both under umockdev's preload. As fast as
 // each source takes the packets and at 1,000 Hz a mouse: the rate and the whole-process CPU per
-// packet, and whether Mistrel or what feeds it sets the rate. Bare readers of mock nodes show
-// what the preload adds to each read of a node.
+// packet, and whether Mistrel or what feeds it sets the rate.
 #include "kernel_mice_process.h"
 #include "mistrel_run.h"
 #include "process_meter.h"
@@ -11,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -20,12 +18,11 @@ constexpr int kMice = 3;
 constexpr long kFlatOutFrames = 10'000;  // from each mouse, a run
 constexpr double kLiveRate = 1000;       // frames a second from each mouse
 constexpr double kLiveSeconds = 5;
-constexpr double kReaderSeconds = 2;  // a run of the bare readers
 constexpr int kRuns = 3;
 constexpr double kBusy = 0.9;  // running or ready, of the wall time: below it, Mistrel waited for packets
 
 // Sends frames from each mouse, hz a second from each (0: as fast as they are taken), and
-// returns once the readers have been given them all.
+// returns once Mistrel has been given them all.
 using Send = std::function<PacedStream::Result(long frames, double hz)>;
 
 // The figures of the runs of one source.
@@ -35,52 +32,22 @@ struct Figures {
     long packets = 0;
 };
 
-// One run: the rate, the readers' CPU per packet and their share of the wall time running or
-// ready to run, and the writer's CPU per packet when one is given.
-void Measure(const Send& send, const std::vector<pid_t>& readers, pid_t writer, long frames, double hz, Figures& figures) {
-    double cpu = 0, ready = 0;
-    for (pid_t reader : readers) {
-        cpu -= CpuSeconds(reader);
-        ready -= ReadySeconds(reader);
-    }
-    const double writerCpu = writer > 0 ? CpuSeconds(writer) : 0;
+// One run: the rate, Mistrel's CPU per packet and its share of the wall time running or ready
+// to run, and the writer's CPU per packet when one is given.
+void Measure(const Send& send, pid_t mistrel, pid_t writer, long frames, double hz, Figures& figures) {
+    const double cpu = CpuSeconds(mistrel), ready = ReadySeconds(mistrel), writerCpu = writer > 0 ? CpuSeconds(writer) : 0;
     const auto start = std::chrono::steady_clock::now();
     const PacedStream::Result result = send(frames, hz);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WaitUntilIdle(readers)) throw std::runtime_error("the readers did not catch up with the stream within 120 s");
-    for (pid_t reader : readers) {
-        cpu += CpuSeconds(reader);
-        ready += ReadySeconds(reader);
-    }
-    const double packets = static_cast<double>(result.packets);
+    if (!WaitUntilIdle({mistrel})) throw std::runtime_error("Mistrel did not catch up with the stream within 120 s");
+    const double packets = static_cast<double>(result.packets), used = CpuSeconds(mistrel) - cpu;
     figures.rate.push_back(hz > 0 ? result.Rate() : packets / wall);
-    figures.cpu.push_back(cpu / packets);
-    figures.busy.push_back((cpu + ready) / wall);
+    figures.cpu.push_back(used / packets);
+    figures.busy.push_back((used + ReadySeconds(mistrel) - ready) / wall);
     if (writer > 0) figures.writerCpu.push_back((CpuSeconds(writer) - writerCpu) / packets);
     figures.late += result.late;
     figures.packets += result.packets;
 }
-
-// Bare readers, one `cat` a mouse, of the mock's nodes under its preload: through the node's
-// path, as Mistrel opens it, or on the terminal behind it.
-class BareReaders {
-public:
-    BareReaders(const KernelMiceProcess& mice, bool throughNode) {
-        for (int m = 1; m <= kMice; ++m) {
-            std::vector<std::string> command = mice.Launcher();
-            command.insert(command.end(), {"cat", throughNode ? KernelMiceProcess::Node(m) : mice.Terminal(m)});
-            cats_.push_back(std::make_unique<ChildProcess>(command, directory_.Path(), "", ChildProcess::Output::DiscardOutput));
-            pids_.push_back(cats_.back()->Pid());
-        }
-        if (!WaitUntilIdle(pids_)) throw std::runtime_error("the bare readers did not start");
-    }
-    const std::vector<pid_t>& Pids() const { return pids_; }
-
-private:
-    TempDirectory directory_;
-    std::vector<std::unique_ptr<ChildProcess>> cats_;
-    std::vector<pid_t> pids_;
-};
 
 void PrintBeside(const std::string& what, const std::string& kernel, const std::string& x11) {
     std::printf("  %-34s %-26s %s\n", what.c_str(), kernel.c_str(), x11.c_str());
@@ -97,13 +64,13 @@ void PrintBottleneck(const char* source, const Figures& figures, const char* fee
                 busy >= kBusy ? "" : ", not Mistrel", busy * 100);
 }
 
-void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive, const Figures& x11Live, const Figures& throughNode,
-           const Figures& onTerminal) {
+void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive, const Figures& x11Live) {
     std::printf("Kernel mice: %d mouse nodes made by umockdev (tracks 1 to 3), written a frame (REL_X, REL_Y, SYN_REPORT)\n", kMice);
     std::printf("at a time by a process of their own that never leaves more than 4,095 bytes unread in a node (all a\n");
     std::printf("mock node holds), read by Mistrel in kernel mode; beside them the X11 source's %d mice (XTest), read by\n", kMice);
-    std::printf("a second Mistrel. Both Mistrels run under umockdev's preload (umockdev-wrapper). Whole-process CPU per\n");
-    std::printf("packet (schedstat), medians of %d runs:\n", kRuns);
+    std::printf("a second Mistrel. Both Mistrels run under umockdev's preload (umockdev-wrapper), which makes every read\n");
+    std::printf("of a mock node ask the mock's process over a socket first: the kernel figures include that, which a\n");
+    std::printf("real node does not cost. Whole-process CPU per packet (schedstat), medians of %d runs:\n", kRuns);
     PrintBeside("", "kernel mice", "X11 source");
     std::printf(" As fast as each source takes them, %ld packets a run:\n", kFlatOutFrames * kMice);
     PrintBeside("rate", Rate(kernel), Rate(x11));
@@ -118,25 +85,17 @@ void Print(const Figures& kernel, const Figures& x11, const Figures& kernelLive,
     PrintBeside("Mistrel's CPU per packet", Microseconds(kernelLive.cpu), Microseconds(x11Live.cpu));
     PrintReference("kernel / X11, as fast as taken", Format("%.2f", Median(kernel.cpu) / Median(x11.cpu)));
     PrintReference(Format("kernel / X11, at %.0f Hz", kLiveRate), Format("%.2f", Median(kernelLive.cpu) / Median(x11Live.cpu)));
-    std::printf(" What the mock adds to each read of a node: under the preload a read of a mock node first asks the\n");
-    std::printf(" mock's process over a socket, which a real node does not. Bare readers (cat, one a mouse, a read a\n");
-    std::printf(" frame) at %.0f Hz a mouse, %d runs of %.0f s, through the node and on the terminal behind it:\n", kLiveRate, kRuns,
-                kReaderSeconds);
-    PrintReference("readers' CPU per packet, node", Microseconds(throughNode.cpu));
-    PrintReference("readers' CPU per packet, terminal", Microseconds(onTerminal.cpu));
-    PrintReference("the mock's share of a read", Format("%6.2f us", (Median(throughNode.cpu) - Median(onTerminal.cpu)) * 1e6));
 }
 
 }  // namespace
 
 void RunKernelSection(const BenchOptions& options, Failures& failures) {
     // Each Mistrel under the preload in a testbed of its own: the X11 source's has no node.
-    KernelMiceProcess kernelMice(options.kernelMice, kMice), noMice(options.kernelMice, 0), bareMice(options.kernelMice, kMice);
+    KernelMiceProcess kernelMice(options.kernelMice, kMice), noMice(options.kernelMice, 0);
     MistrelRun kernelRun(options.program, 1, kernelMice.Launcher());
     MistrelRun x11Run(options.program, kMice, noMice.Launcher());
 
     const Send kernel = [&](long frames, double hz) { return kernelMice.Send(frames, hz); };
-    const Send bare = [&](long frames, double hz) { return bareMice.Send(frames, hz); };
     const Send x11 = [&](long frames, double hz) {
         PacedStream stream(x11Run.Display(), x11Run.Mice().DeviceIds(), hz, frames * kMice, Roam);
         const PacedStream::Result result = stream.Finish();
@@ -150,8 +109,8 @@ void RunKernelSection(const BenchOptions& options, Failures& failures) {
     } catch (const std::runtime_error&) {
         throw std::runtime_error("Mistrel did not read the mock mice within 10 s (a build without kernel mode?)");
     }
-    const std::vector<pid_t> kernelReader = {kernelRun.Mistrel().Pid()}, x11Reader = {x11Run.Mistrel().Pid()};
-    Figures kernelFlat, x11Flat, kernelLive, x11Live, throughNode, onTerminal;
+    const pid_t kernelReader = kernelRun.Mistrel().Pid(), x11Reader = x11Run.Mistrel().Pid();
+    Figures kernelFlat, x11Flat, kernelLive, x11Live;
     for (int run = 0; run < kRuns; ++run) {
         Measure(kernel, kernelReader, kernelMice.Pid(), kFlatOutFrames, 0, kernelFlat);
         Measure(x11, x11Reader, 0, kFlatOutFrames, 0, x11Flat);
@@ -160,16 +119,9 @@ void RunKernelSection(const BenchOptions& options, Failures& failures) {
         Measure(kernel, kernelReader, 0, static_cast<long>(kLiveRate * kLiveSeconds), kLiveRate, kernelLive);
         Measure(x11, x11Reader, 0, static_cast<long>(kLiveRate * kLiveSeconds), kLiveRate, x11Live);
     }
-    for (int run = 0; run < kRuns; ++run) {
-        for (bool node : {true, false}) {
-            BareReaders readers(bareMice, node);
-            Measure(bare, readers.Pids(), 0, static_cast<long>(kLiveRate * kReaderSeconds), kLiveRate, node ? throughNode : onTerminal);
-        }
-    }
-
     if (std::string failure = kernelRun.Finish(kMice + kernelFlat.packets + kernelLive.packets); !failure.empty())
         failures.push_back("kernel: the Mistrel reading the kernel's mice: " + failure);
     if (std::string failure = x11Run.Finish(x11Flat.packets + x11Live.packets); !failure.empty())
         failures.push_back("kernel: the Mistrel reading X11's mice: " + failure);
-    Print(kernelFlat, x11Flat, kernelLive, x11Live, throughNode, onTerminal);
+    Print(kernelFlat, x11Flat, kernelLive, x11Live);
 }
