@@ -50,7 +50,7 @@ void Measure(const Send& send, pid_t mistrel, pid_t writer, long frames, double 
 }
 
 void PrintBeside(const std::string& what, const std::string& kernel, const std::string& x11) {
-    std::printf("  %-34s %-26s %s\n", what.c_str(), kernel.c_str(), x11.c_str());
+    std::printf("  %-34s %-28s %s\n", what.c_str(), kernel.c_str(), x11.c_str());
 }
 
 std::string Rate(const Figures& figures) { return Format("%.0f packets/s", Median(figures.rate)); }
