@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kFrame{16};
 constexpr long kTrimAfter = 10'000;  // events handled
+constexpr std::chrono::seconds kErrorDelay{1};
 
 }  // namespace
 
@@ -88,19 +89,22 @@ bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
             continue;
         }
         xcb_generic_event_t* event = connection_->QueuedEvent();
+        if (!event) connection_->Flush(false);  // the tracks show before anything is painted
         if (!event && read) {
-            connection_->Flush(false);
             event = connection_->ReadEvent();
             read = false;
             found = event != nullptr;
         }
         if (!event) {
             if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
-            // XCB holds the errors of Xlib's requests until Xlib's next round trip: after a paint,
-            // one is made, so that they are reported while they still mean something.
-            if (xlibUnsynced_) {
+            // XCB holds the errors of Xlib's requests until Xlib's next round trip: a second
+            // after a paint at most, one is made, so that they are reported while they still
+            // mean something.
+            auto now = std::chrono::steady_clock::now();
+            if (xlibUnsynced_ && now >= lastSync_ + kErrorDelay) {
                 XSync(connection_->display, False);
                 xlibUnsynced_ = false;
+                lastSync_ = now;
                 continue;
             }
             break;
@@ -180,9 +184,12 @@ bool X11Driver::Wait() {
     }
     std::vector<pollfd> fds{{xcb_get_file_descriptor(connection_->xcb), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
     for (auto& watched : watches_) fds.push_back({watched.fd, POLLIN, 0});
+    // The wait ends when a paint or Xlib's round trip is due.
+    std::optional<std::chrono::steady_clock::time_point> due = paintDue_;
+    if (xlibUnsynced_ && (!due || lastSync_ + kErrorDelay < *due)) due = lastSync_ + kErrorDelay;
     int timeout = -1;
-    if (paintDue_) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(*paintDue_ - std::chrono::steady_clock::now());
+    if (due) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
         timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
     return poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents != 0;

@@ -63,6 +63,7 @@ private:
     std::vector<Watched> watches_;
     long handledSinceTrim_ = 0;
     bool xlibUnsynced_ = false;  // Xlib requests made since its last round trip
+    std::chrono::steady_clock::time_point lastSync_;
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
 };
