@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr USHORT kWheel = 0x0400;
-constexpr USHORT kHorizontalWheel = 0x0800;
-constexpr int kNotch = 120;
+constexpr USHORT kWheel = RI_MOUSE_WHEEL;
+constexpr USHORT kHorizontalWheel = RI_MOUSE_HWHEEL;
+constexpr int kNotch = WHEEL_DELTA;
 
 // The platform's five buttons; side and extra are its buttons 4 and 5, as back and forward are.
 struct ButtonFlags {
@@ -16,9 +16,13 @@ struct ButtonFlags {
     USHORT down, up;
 };
 constexpr ButtonFlags kButtons[] = {
-    {BTN_LEFT, 0x0001, 0x0002},  {BTN_RIGHT, 0x0004, 0x0008},   {BTN_MIDDLE, 0x0010, 0x0020},
-    {BTN_SIDE, 0x0040, 0x0080},  {BTN_BACK, 0x0040, 0x0080},    {BTN_EXTRA, 0x0100, 0x0200},
-    {BTN_FORWARD, 0x0100, 0x0200},
+    {BTN_LEFT, RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP},
+    {BTN_RIGHT, RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP},
+    {BTN_MIDDLE, RI_MOUSE_MIDDLE_BUTTON_DOWN, RI_MOUSE_MIDDLE_BUTTON_UP},
+    {BTN_SIDE, RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP},
+    {BTN_BACK, RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP},
+    {BTN_EXTRA, RI_MOUSE_BUTTON_5_DOWN, RI_MOUSE_BUTTON_5_UP},
+    {BTN_FORWARD, RI_MOUSE_BUTTON_5_DOWN, RI_MOUSE_BUTTON_5_UP},
 };
 
 }  // namespace

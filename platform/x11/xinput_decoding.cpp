@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr USHORT kWheel = 0x0400;
-constexpr USHORT kHorizontalWheel = 0x0800;
-constexpr double kNotch = 120;
+constexpr USHORT kWheel = RI_MOUSE_WHEEL;
+constexpr USHORT kHorizontalWheel = RI_MOUSE_HWHEEL;
+constexpr double kNotch = WHEEL_DELTA;
 
 // The down and up flags of each X button that the platform reports as a button.
 struct ButtonFlags {
@@ -17,7 +17,9 @@ struct ButtonFlags {
     USHORT down, up;
 };
 constexpr ButtonFlags kButtons[] = {
-    {1, 0x0001, 0x0002}, {3, 0x0004, 0x0008}, {2, 0x0010, 0x0020}, {8, 0x0040, 0x0080}, {9, 0x0100, 0x0200},
+    {1, RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP},     {3, RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP},
+    {2, RI_MOUSE_MIDDLE_BUTTON_DOWN, RI_MOUSE_MIDDLE_BUTTON_UP}, {8, RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP},
+    {9, RI_MOUSE_BUTTON_5_DOWN, RI_MOUSE_BUTTON_5_UP},
 };
 
 // The legacy wheel buttons: a press is one notch, the release reports nothing.
@@ -27,7 +29,7 @@ struct WheelButton {
     short amount;
 };
 constexpr WheelButton kWheelButtons[] = {
-    {4, kWheel, 120}, {5, kWheel, -120}, {6, kHorizontalWheel, -120}, {7, kHorizontalWheel, 120},
+    {4, kWheel, WHEEL_DELTA}, {5, kWheel, -WHEEL_DELTA}, {6, kHorizontalWheel, -WHEEL_DELTA}, {7, kHorizontalWheel, WHEEL_DELTA},
 };
 
 // Takes the whole part out of an accumulated amount, keeping the rest for later.
