@@ -1,6 +1,7 @@
 // The frame decoder: what packets each kind of kernel mouse frame makes.
 #include <gtest/gtest.h>
 
+#include "packet_fields.h"
 #include "mouse_frame.h"
 
 #include <ostream>
@@ -20,16 +21,7 @@ input_event Rel(unsigned short code, int value) { return Ev(EV_REL, code, value)
 input_event Key(unsigned short code, int value) { return Ev(EV_KEY, code, value); }
 input_event Abs(unsigned short code, int value) { return Ev(EV_ABS, code, value); }
 
-// The fields a frame fills; the others stay 0.
-struct Packet {
-    USHORT usFlags = 0, usButtonFlags = 0, usButtonData = 0;
-    LONG lLastX = 0, lLastY = 0;
-    bool operator==(const Packet&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Packet& p) {
-    return out << std::hex << "{usFlags " << p.usFlags << ", flags " << p.usButtonFlags << ", data " << p.usButtonData << std::dec
-               << ", x " << p.lLastX << ", y " << p.lLastY << "}";
-}
+using Packet = PacketFields;
 
 struct Case {
     const char* name;

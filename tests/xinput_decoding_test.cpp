@@ -2,6 +2,7 @@
 // carries from event to event.
 #include <gtest/gtest.h>
 
+#include "packet_fields.h"
 #include "xinput_decoding.h"
 
 #include <ostream>
@@ -21,16 +22,7 @@ Event Motion(std::vector<Value> values) { return {RawPointerEvent::Motion, 0, fa
 Event Press(unsigned button, bool emulated = false) { return {RawPointerEvent::Press, button, emulated, {}}; }
 Event Release(unsigned button) { return {RawPointerEvent::Release, button, false, {}}; }
 
-// The fields a raw event fills; the others stay 0.
-struct Packet {
-    USHORT usFlags = 0, usButtonFlags = 0, usButtonData = 0;
-    LONG lLastX = 0, lLastY = 0;
-    bool operator==(const Packet&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Packet& p) {
-    return out << std::hex << "{usFlags " << p.usFlags << ", flags " << p.usButtonFlags << ", data " << p.usButtonData << std::dec
-               << ", x " << p.lLastX << ", y " << p.lLastY << "}";
-}
+using Packet = PacketFields;
 
 PointerClasses Relative() {
     PointerClasses classes;

@@ -5,12 +5,12 @@
 // to the end.
 #include "log_stream.h"
 #include "principal.h"
+#include "report.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -73,20 +73,6 @@ void Settle() {
     MSG message;
     do Application->ProcessMessages();
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
-}
-
-std::string Format(const char* format, ...) {
-    char text[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-// One figure in the benchmark's columns: what it is, its value, its goal, and whether it was met.
-void PrintFigure(const std::string& what, const std::string& value, const std::string& goal, bool met) {
-    std::printf("  %-34s %-32s goal %s: %s\n", what.c_str(), value.c_str(), goal.c_str(), met ? "met" : "MISSED");
 }
 
 struct Stretch {
