@@ -129,8 +129,9 @@ std::string Differences(const Picture& expected, const Picture& actual, int widt
     return out.str();
 }
 
-// The rectangle fills that the server carries out on one window, seen through its RECORD
-// extension: a label repaint starts with one fill of the label's background.
+// The rectangle fills and area copies that the server carries out on one window, seen through
+// its RECORD extension: a label repaint starts with one fill of the label's background, a marker
+// is one copy.
 class FillRecorder {
 public:
     FillRecorder(const std::string& display, Window window)
@@ -138,7 +139,8 @@ public:
         int major = 0, minor = 0;
         if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor)) throw std::runtime_error("no RECORD extension");
         XRecordRange* range = XRecordAllocRange();
-        range->core_requests.first = range->core_requests.last = kPolyFillRectangle;
+        range->core_requests.first = kCopyArea;
+        range->core_requests.last = kPolyFillRectangle;
         XRecordClientSpec clients = XRecordAllClients;
         context_ = XRecordCreateContext(control_, 0, &clients, 1, &range, 1);
         XFree(range);
@@ -159,27 +161,34 @@ public:
     std::vector<Rect>& Fills() { return fills_; }
 
 private:
-    static constexpr int kPolyFillRectangle = 70;  // the core protocol's request number
+    // The core protocol's request numbers.
+    static constexpr int kCopyArea = 62;
+    static constexpr int kPolyFillRectangle = 70;
 
-    // A PolyFillRectangle request: opcode, pad, length, drawable, gc, then x, y, width, height
-    // of each rectangle, in the byte order of this machine.
+    // In the byte order of this machine: a PolyFillRectangle request is opcode, pad, length,
+    // drawable, gc, then x, y, width, height of each rectangle; a CopyArea request is opcode, pad,
+    // length, source, destination, gc, source x and y, destination x and y, width, height.
     static void Intercept(XPointer self, XRecordInterceptData* data) {
         auto& recorder = *reinterpret_cast<FillRecorder*>(self);
         if (data->category == XRecordStartOfData) recorder.started_ = true;
-        if (data->category == XRecordFromClient && data->data[0] == kPolyFillRectangle) {
-            const unsigned char* request = data->data;
+        const unsigned char* request = data->data;
+        auto area = [&](std::size_t offset) {
+            std::int16_t x, y;
+            std::uint16_t width, height;
+            std::memcpy(&x, request + offset, 2);
+            std::memcpy(&y, request + offset + 2, 2);
+            std::memcpy(&width, request + offset + 4, 2);
+            std::memcpy(&height, request + offset + 6, 2);
+            recorder.fills_.push_back({x, y, width, height});
+        };
+        auto drawableAt = [&](std::size_t offset) {
             std::uint32_t drawable;
-            std::memcpy(&drawable, request + 4, 4);
-            for (std::size_t offset = 12; drawable == recorder.window_ && offset + 8 <= data->data_len * 4u; offset += 8) {
-                std::int16_t x, y;
-                std::uint16_t width, height;
-                std::memcpy(&x, request + offset, 2);
-                std::memcpy(&y, request + offset + 2, 2);
-                std::memcpy(&width, request + offset + 4, 2);
-                std::memcpy(&height, request + offset + 6, 2);
-                recorder.fills_.push_back({x, y, width, height});
-            }
-        }
+            std::memcpy(&drawable, request + offset, 4);
+            return drawable;
+        };
+        if (data->category == XRecordFromClient && request[0] == kPolyFillRectangle && drawableAt(4) == recorder.window_)
+            for (std::size_t offset = 12; offset + 8 <= data->data_len * 4u; offset += 8) area(offset);
+        if (data->category == XRecordFromClient && request[0] == kCopyArea && drawableAt(8) == recorder.window_) area(20);
         XRecordFreeData(data);
     }
 

@@ -27,9 +27,22 @@ private:
     };
     xcb_gcontext_t Use(TColor color, TPenMode mode);
 
+    // An exclusive-or'ed ellipse is stamped from a pixmap that holds it: the outline in the
+    // pen's colour, the interior in the brush's and 0 around it, which leaves the window as it
+    // is. One small request a figure, where drawing it takes one for each colour.
+    struct Stamp {
+        TColor pen, brush;
+        int width, height;
+        xcb_pixmap_t pixmap;
+    };
+    xcb_pixmap_t StampOf(TColor pen, TColor brush, int width, int height);
+    xcb_gcontext_t StampGc();
+
     Connection& connection_;
     xcb_drawable_t drawable_;
     std::vector<Pen> pens_;
+    std::vector<Stamp> stamps_;
+    xcb_gcontext_t stampGc_ = 0;
     std::vector<xcb_point_t> outline_;  // an ellipse's pixels, placed, kept to save allocations
     std::vector<xcb_rectangle_t> interior_;
 };
