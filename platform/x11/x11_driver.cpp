@@ -3,7 +3,8 @@
 // painted when the connection is empty, but at most once a display frame, so that a stream of
 // packets costs about sixty paints a second and the picture is never more than a frame behind.
 // Then each watched descriptor (kernel mice) gets one batch, and the loop waits only when
-// nothing is ready.
+// nothing is ready. While packets stream in, the sources are read once a millisecond rather than
+// at every packet: a wake-up costs the same and then serves several packets.
 #include "x11_driver.h"
 
 #include "error_box.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr std::chrono::milliseconds kFrame{16};
 constexpr long kTrimAfter = 10'000;  // events handled
 constexpr std::chrono::seconds kErrorDelay{1};
+// Input found by two reads at most kStreamGap apart makes a stream; during a stream the loop
+// waits kGather after a read before it reads the connection and the kernel mice again. The
+// kernel keeps far more than a millisecond of a mouse's reports.
+constexpr std::chrono::microseconds kStreamGap{2000};
+constexpr std::chrono::microseconds kGather{1000};
 
 }  // namespace
 
@@ -70,11 +76,18 @@ void X11Driver::ShowErrorBox(const String& message) {
 void X11Driver::RunUntil(const std::function<bool()>& done) {
     bool readX = true;
     while (!done()) {
-        HandleX(done, readX);
+        const bool found = HandleX(done, readX);
         if (done()) break;
-        bool busy = ReadWatched() || signals_->Pending();
-        readX = busy || Wait();
+        const bool watchedRead = ReadWatched();
+        NoteTraffic(found || watchedRead);
+        readX = watchedRead || signals_->Pending() || Wait();
     }
+}
+
+void X11Driver::NoteTraffic(bool found) {
+    const auto now = std::chrono::steady_clock::now();
+    streaming_ = found && lastFound_ && now - *lastFound_ <= kStreamGap;
+    if (found) lastFound_ = now;
 }
 
 // Handles the events already read and, when read says so, reads the connection once (one
@@ -173,7 +186,8 @@ bool X11Driver::ReadWatched() {
     return any;
 }
 
-// True when the connection has something to read.
+// True when the connection is to be read: it has something, or, during a stream, the wait has
+// gathered what came in kGather (or was cut short by a signal or a paint).
 bool X11Driver::Wait() {
     // A round trip that Xlib makes while the program is behind (it makes one now and then when
     // painting) reads the whole backlog into memory; once that is handled and the loop is idle,
@@ -182,17 +196,25 @@ bool X11Driver::Wait() {
         malloc_trim(0);
         handledSinceTrim_ = 0;
     }
-    std::vector<pollfd> fds{{xcb_get_file_descriptor(connection_->xcb), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
-    for (auto& watched : watches_) fds.push_back({watched.fd, POLLIN, 0});
-    // The wait ends when a paint or Xlib's round trip is due.
+    const short input = streaming_ ? 0 : POLLIN;
+    std::vector<pollfd> fds{{xcb_get_file_descriptor(connection_->xcb), input, 0},
+                            {signals_->Descriptor(), POLLIN, 0}};
+    for (auto& watched : watches_) fds.push_back({watched.fd, input, 0});
+    // The wait ends when a paint or Xlib's round trip is due, and a stream's gathering is done.
     std::optional<std::chrono::steady_clock::time_point> due = paintDue_;
-    if (xlibUnsynced_ && (!due || lastSync_ + kErrorDelay < *due)) due = lastSync_ + kErrorDelay;
-    int timeout = -1;
+    auto atLatest = [&](std::chrono::steady_clock::time_point time) {
+        if (!due || time < *due) due = time;
+    };
+    if (xlibUnsynced_) atLatest(lastSync_ + kErrorDelay);
+    if (streaming_) atLatest(*lastFound_ + kGather);
+    timespec timeout{};
     if (due) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-        timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        auto left = std::max(std::chrono::nanoseconds::zero(), *due - std::chrono::steady_clock::now());
+        timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+        timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
     }
-    return poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents != 0;
+    const bool ready = ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) > 0;
+    return streaming_ || (ready && fds[0].revents != 0);
 }
 
 void X11Driver::CloseMainWindow() {

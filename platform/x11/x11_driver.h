@@ -48,6 +48,8 @@ private:
     void RunUntil(const std::function<bool()>& done);
     bool HandleX(const std::function<bool()>& done, bool read);
     bool ReadWatched();
+    // Whether input keeps coming, from whether the last reads found any.
+    void NoteTraffic(bool found);
     // Paints the labels and controls that changed, at most once a display frame; true when it
     // painted.
     bool PaintWhenDue();
@@ -66,4 +68,6 @@ private:
     std::chrono::steady_clock::time_point lastSync_;
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
+    std::optional<std::chrono::steady_clock::time_point> lastFound_;  // the last read that found events
+    bool streaming_ = false;
 };
