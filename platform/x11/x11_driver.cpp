@@ -10,6 +10,8 @@
 #include "error_box.h"
 #include "user32.h"
 
+#include <xcb/xcbext.h>
+
 #include <malloc.h>
 #include <poll.h>
 
@@ -110,16 +112,7 @@ bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
         }
         if (!event) {
             if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
-            // XCB holds the errors of Xlib's requests until Xlib's next round trip: a second
-            // after a paint at most, one is made, so that they are reported while they still
-            // mean something.
-            auto now = std::chrono::steady_clock::now();
-            if (xlibUnsynced_ && now >= lastSync_ + kErrorDelay) {
-                XSync(connection_->display, False);
-                xlibUnsynced_ = false;
-                lastSync_ = now;
-                continue;
-            }
+            if (SyncXlibWhenDue()) continue;
             break;
         }
         Dispatch(*event);
@@ -165,6 +158,29 @@ bool X11Driver::PaintWhenDue() {
     return true;
 }
 
+// XCB holds the errors of Xlib's requests until Xlib's next round trip: a second after a paint at
+// most, one is made, so that they are reported while they still mean something. A round trip
+// reads at once everything the server sent before its reply, a backlog too; so it waits for a
+// probe sent through XCB to come back, read a buffer at a time with the events before it.
+bool X11Driver::SyncXlibWhenDue() {
+    if (!xlibUnsynced_ || std::chrono::steady_clock::now() < lastSync_ + kErrorDelay) return false;
+    if (!probe_) {
+        probe_ = xcb_get_input_focus(connection_->xcb).sequence;
+        connection_->Flush(false);
+        return false;
+    }
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection_->xcb, *probe_, &reply, &error)) return false;
+    std::free(reply);
+    std::free(error);
+    probe_.reset();
+    XSync(connection_->display, False);
+    xlibUnsynced_ = false;
+    lastSync_ = std::chrono::steady_clock::now();
+    return true;
+}
+
 // Gives one batch to each watched descriptor that is readable or had more left; returns whether
 // any was read.
 bool X11Driver::ReadWatched() {
@@ -187,8 +203,10 @@ bool X11Driver::ReadWatched() {
 }
 
 // True when the connection is to be read: it has something, or, during a stream, the wait has
-// gathered what came in kGather (or was cut short by a signal or a paint).
+// gathered what came in kGather (or was cut short by a signal or a paint). A stream's gathering
+// starts only once the connection is empty, so a backlog is read without waiting.
 bool X11Driver::Wait() {
+    if (streaming_ && connection_->Unread()) return true;
     // A round trip that Xlib makes while the program is behind (it makes one now and then when
     // painting) reads the whole backlog into memory; once that is handled and the loop is idle,
     // the memory goes back to the system rather than stay with the process for good.
@@ -205,7 +223,7 @@ bool X11Driver::Wait() {
     auto atLatest = [&](std::chrono::steady_clock::time_point time) {
         if (!due || time < *due) due = time;
     };
-    if (xlibUnsynced_) atLatest(lastSync_ + kErrorDelay);
+    if (xlibUnsynced_ && !probe_) atLatest(lastSync_ + kErrorDelay);
     if (streaming_) atLatest(*lastFound_ + kGather);
     timespec timeout{};
     if (due) {

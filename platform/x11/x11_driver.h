@@ -53,6 +53,8 @@ private:
     // Paints the labels and controls that changed, at most once a display frame; true when it
     // painted.
     bool PaintWhenDue();
+    // Makes Xlib's round trip when it is due; true when it made it.
+    bool SyncXlibWhenDue();
     void Dispatch(const xcb_generic_event_t& event);
     bool Wait();
     void CloseMainWindow();
@@ -66,6 +68,7 @@ private:
     long handledSinceTrim_ = 0;
     bool xlibUnsynced_ = false;  // Xlib requests made since its last round trip
     std::chrono::steady_clock::time_point lastSync_;
+    std::optional<unsigned> probe_;  // the sequence number of the request that Xlib's round trip waits for
     std::chrono::steady_clock::time_point lastPaint_;
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
     std::optional<std::chrono::steady_clock::time_point> lastFound_;  // the last read that found events
