@@ -147,9 +147,18 @@ void Print(const Results& results) {
 
     std::printf(" The floor client (bare XInput 2, same record, 4,096-byte buffered log, no drawing) and the peer\n");
     std::printf(" `xinput test-xi2 --root` (output to /dev/null), each a process of its own that works through each burst\n");
-    std::printf(" at the start alone after Mistrel; the peer gets 3 X events a packet (raw, slave and master motion):\n");
-    const double floor = Median(results.floorCpu), floorRatio = Median(cpus[0]) / floor;
-    const double peer = Median(results.peerCpu), peerRatio = Median(cpus[0]) / peer;
+    std::printf(" at the start alone after Mistrel; the peer gets 3 X events a packet (raw, slave and master motion).\n");
+    std::printf(" Ratios: the median of the ratios burst by burst:\n");
+    // Each ratio is taken burst by burst, Mistrel's and the other client's CPU for the same burst
+    // measured one after the other, so that the machine's drift from second to second (two
+    // shared cores) weighs on both alike; the median of those ratios is shown.
+    auto pairedRatio = [&](const std::vector<double>& other) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < other.size() && i < cpus[0].size(); ++i) ratios.push_back(cpus[0][i] / other[i]);
+        return Median(ratios);
+    };
+    const double floor = Median(results.floorCpu), floorRatio = pairedRatio(results.floorCpu);
+    const double peer = Median(results.peerCpu), peerRatio = pairedRatio(results.peerCpu);
     PrintReference("floor client's CPU per packet", Format("%6.2f us", floor * 1e6));
     PrintReference("peer's CPU per packet", Format("%6.2f us", peer * 1e6));
     PrintFigure("Mistrel / floor client", Format("%.2f", floorRatio), Format("<= %.1f", kGoalFloorRatio), floorRatio <= kGoalFloorRatio);
