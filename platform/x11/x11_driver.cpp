@@ -1,7 +1,8 @@
 // The X11 event loop. Events are read from the connection one buffer at a time and handled in
-// order; the drawing requests go out whenever nothing is queued, and the labels and controls are
-// painted when the connection is empty, but at most once a display frame, so that a stream of
-// packets costs about sixty paints a second and the picture is never more than a frame behind.
+// order; the drawing requests go out whenever everything sent has been read (at least once a
+// display frame during a backlog), and the labels and controls are painted when the queue runs
+// dry, but at most once a frame, so that a stream of packets costs about sixty paints a second
+// and the picture is never more than a frame behind.
 // Then each watched descriptor (kernel mice) gets one batch, and the loop waits only when
 // nothing is ready. While packets stream in, the sources are read once a millisecond rather than
 // at every packet: a wake-up costs the same and then serves several packets.
@@ -94,8 +95,9 @@ void X11Driver::NoteTraffic(bool found) {
 
 // Handles the events already read and, when read says so, reads the connection once (one
 // buffer's worth) for more: the loop reads only what the wait said has come, so that a packet
-// costs no read that finds nothing. The drawing requests go out whenever the queue runs dry, and
-// the labels and controls are painted then when a paint is due. True when the read found events.
+// costs no read that finds nothing. The drawing requests go out whenever the queue runs dry with
+// nothing left unread, and the labels and controls are painted then when a paint is due. True
+// when the read found events.
 bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
     bool found = false;
     while (!done()) {
@@ -104,13 +106,20 @@ bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
             continue;
         }
         xcb_generic_event_t* event = connection_->QueuedEvent();
-        if (!event) connection_->Flush(false);  // the tracks show before anything is painted
         if (!event && read) {
             event = connection_->ReadEvent();
             read = false;
             found = event != nullptr;
         }
         if (!event) {
+            // The tracks show before anything is painted. While a backlog is read their drawing
+            // goes out once a frame, in fewer and fuller writes: each write wakes the server.
+            backlog_ = connection_->Unread();
+            const auto now = std::chrono::steady_clock::now();
+            if (!backlog_ || now >= lastFlush_ + kFrame) {
+                connection_->Flush(false);
+                lastFlush_ = now;
+            }
             if (PaintWhenDue()) continue;  // a round trip while painting may have queued events
             if (SyncXlibWhenDue()) continue;
             break;
@@ -124,7 +133,7 @@ bool X11Driver::HandleX(const std::function<bool()>& done, bool read) {
         }
         std::free(event);
     }
-    connection_->Flush(false);
+    if (done()) connection_->Flush(false);
     return found;
 }
 
@@ -206,7 +215,7 @@ bool X11Driver::ReadWatched() {
 // gathered what came in kGather (or was cut short by a signal or a paint). A stream's gathering
 // starts only once the connection is empty, so a backlog is read without waiting.
 bool X11Driver::Wait() {
-    if (streaming_ && connection_->Unread()) return true;
+    if (streaming_ && backlog_) return true;
     // A round trip that Xlib makes while the program is behind (it makes one now and then when
     // painting) reads the whole backlog into memory; once that is handled and the loop is idle,
     // the memory goes back to the system rather than stay with the process for good.

@@ -73,4 +73,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
     std::optional<std::chrono::steady_clock::time_point> lastFound_;  // the last read that found events
     bool streaming_ = false;
+    bool backlog_ = false;  // the server had sent more than was read when the queue last ran dry
+    std::chrono::steady_clock::time_point lastFlush_;
 };
