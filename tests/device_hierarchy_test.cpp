@@ -66,12 +66,18 @@ TEST(DeviceHierarchy, FloatingSlaveIsRecordedOnceFloatingOrAttached) {
     moves(0, 1);
     expect(kXvfbMouseIndex, kMoves, 0, 1);
     mouse.Float();
-    // Far enough for its marker to clear the one the first move leaves at the track's start.
-    running.mice->Move(0, 20, 0);
-    expect(RunningProgram::kFirstMouseIndex, 1, 20, 0);
-    ASSERT_TRUE(running.WaitForMarkerAt(RunningProgram::kStartX + 20, RunningProgram::kTrackY));
+    // Far enough for its marker to clear the one the first move leaves at the track's start, and
+    // to the left, where Xvfb mouse's track has not been: its marker passed (170, 150) on the
+    // way down, and a program still behind would show it there.
+    running.mice->Move(0, -20, 0);
+    expect(RunningProgram::kFirstMouseIndex, 1, -20, 0);
+    ASSERT_TRUE(running.WaitForMarkerAt(RunningProgram::kStartX - 20, RunningProgram::kTrackY));
+    // Stopped, the program can send nothing more: what it asked for on hearing of the float has
+    // to be with the server already.
+    running.program->Stop();
     moves(2, 0);
     expect(kXvfbMouseIndex, kMoves, 2, 0);
+    running.program->Continue();
     mouse.Attach(kVirtualCorePointer);
     moves(0, 2);
     expect(kXvfbMouseIndex, kMoves, 0, 2);
