@@ -27,23 +27,13 @@ xcb_gcontext_t X11Canvas::Use(TColor color, TPenMode mode) {
 xcb_pixmap_t X11Canvas::StampOf(TColor pen, TColor brush, int width, int height) {
     for (const auto& stamp : stamps_)
         if (stamp.pen == pen && stamp.brush == brush && stamp.width == width && stamp.height == height) return stamp.pixmap;
-    xcb_connection_t* xcb = connection_.xcb;
-    xcb_pixmap_t pixmap = xcb_generate_id(xcb);
-    xcb_create_pixmap(xcb, static_cast<uint8_t>(DefaultDepth(connection_.display, connection_.screen)), pixmap, drawable_,
+    xcb_pixmap_t pixmap = xcb_generate_id(connection_.xcb);
+    xcb_create_pixmap(connection_.xcb, static_cast<uint8_t>(DefaultDepth(connection_.display, connection_.screen)), pixmap, drawable_,
                       static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-    xcb_gcontext_t gc = xcb_generate_id(xcb);
-    const uint32_t none = 0;
-    xcb_create_gc(xcb, gc, pixmap, XCB_GC_FOREGROUND, &none);
+    // Black is pixel 0, which exclusive-or leaves the window's pixels alone with.
     const xcb_rectangle_t whole = {0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-    xcb_poly_fill_rectangle(xcb, pixmap, gc, 1, &whole);
-    const EllipsePixels& shape = EllipseShape(width, height);
-    const uint32_t penPixel = static_cast<uint32_t>(connection_.Pixel(pen)), brushPixel = static_cast<uint32_t>(connection_.Pixel(brush));
-    xcb_change_gc(xcb, gc, XCB_GC_FOREGROUND, &penPixel);
-    xcb_poly_point(xcb, XCB_COORD_MODE_ORIGIN, pixmap, gc, static_cast<uint32_t>(shape.outline.size()), shape.outline.data());
-    xcb_change_gc(xcb, gc, XCB_GC_FOREGROUND, &brushPixel);
-    if (!shape.interior.empty())
-        xcb_poly_fill_rectangle(xcb, pixmap, gc, static_cast<uint32_t>(shape.interior.size()), shape.interior.data());
-    xcb_free_gc(xcb, gc);
+    xcb_poly_fill_rectangle(connection_.xcb, pixmap, Use(clBlack, pmCopy), 1, &whole);
+    Draw(pixmap, pen, brush, 0, 0, width, height);
     stamps_.push_back({pen, brush, width, height, pixmap});
     return pixmap;
 }
@@ -66,18 +56,21 @@ void X11Canvas::Line(const TPen& pen, int x0, int y0, int x1, int y1) {
 
 void X11Canvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
-    if (pen.Mode == pmXor) {
-        const int width = right - left, height = bottom - top;
-        xcb_copy_area(connection_.xcb, StampOf(pen.Color, brush.Color, width, height), drawable_, StampGc(), 0, 0, static_cast<int16_t>(left),
-                      static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-        return;
-    }
-    const EllipsePixels& shape = EllipseShape(right - left, bottom - top);
+    const int width = right - left, height = bottom - top;
+    if (pen.Mode == pmCopy) return Draw(drawable_, pen.Color, brush.Color, left, top, width, height);
+    xcb_copy_area(connection_.xcb, StampOf(pen.Color, brush.Color, width, height), drawable_, StampGc(), 0, 0, static_cast<int16_t>(left),
+                  static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+}
+
+// Copies the ellipse in the box of width × height whose top left pixel is (left, top) onto
+// target: the outline in the pen's colour, the interior in the brush's.
+void X11Canvas::Draw(xcb_drawable_t target, TColor pen, TColor brush, int left, int top, int width, int height) {
+    const EllipsePixels& shape = EllipseShape(width, height);
     outline_ = shape.outline;
     for (auto& point : outline_) point.x = static_cast<int16_t>(point.x + left), point.y = static_cast<int16_t>(point.y + top);
     interior_ = shape.interior;
     for (auto& run : interior_) run.x = static_cast<int16_t>(run.x + left), run.y = static_cast<int16_t>(run.y + top);
-    xcb_poly_point(connection_.xcb, XCB_COORD_MODE_ORIGIN, drawable_, Use(pen.Color, pen.Mode), static_cast<uint32_t>(outline_.size()), outline_.data());
+    xcb_poly_point(connection_.xcb, XCB_COORD_MODE_ORIGIN, target, Use(pen, pmCopy), static_cast<uint32_t>(outline_.size()), outline_.data());
     if (interior_.empty()) return;
-    xcb_poly_fill_rectangle(connection_.xcb, drawable_, Use(brush.Color, pen.Mode), static_cast<uint32_t>(interior_.size()), interior_.data());
+    xcb_poly_fill_rectangle(connection_.xcb, target, Use(brush, pmCopy), static_cast<uint32_t>(interior_.size()), interior_.data());
 }

@@ -37,6 +37,7 @@ private:
     };
     xcb_pixmap_t StampOf(TColor pen, TColor brush, int width, int height);
     xcb_gcontext_t StampGc();
+    void Draw(xcb_drawable_t target, TColor pen, TColor brush, int left, int top, int width, int height);
 
     Connection& connection_;
     xcb_drawable_t drawable_;
