@@ -77,9 +77,9 @@ TEST(MouseFrame, MakesThePacketsOfEachFrame) {
         std::vector<Packet> made;
         for (auto frame : c.frames) {
             frame.push_back(Ev(EV_SYN, SYN_REPORT, 0));
-            FramePackets packets = DecodeMouseFrame(frame, c.mouse, position);
-            for (int i = 0; i < packets.count; ++i) {
-                const RAWMOUSE& m = packets.packets[i];
+            MousePackets packets = DecodeMouseFrame(frame, c.mouse, position);
+            for (std::size_t i = 0; i < packets.count; ++i) {
+                const RAWMOUSE& m = packets.mouse[i];
                 EXPECT_EQ(m.ulRawButtons, 0u) << c.name;
                 EXPECT_EQ(m.ulExtraInformation, 0u) << c.name;
                 EXPECT_EQ(m.ulButtons, ULONG(m.usButtonData) << 16 | m.usButtonFlags) << c.name;

@@ -93,7 +93,7 @@ TEST_P(XInputDecoding, MakesThePacketsOfEachEvent) {
     PointerState state;
     std::vector<Packet> made;
     for (const Event& event : c.events) {
-        Packets packets = DecodeRawEvent(c.classes, state, {event.kind, event.button, event.emulated, event.values});
+        MousePackets packets = DecodeRawEvent(c.classes, state, {event.kind, event.button, event.emulated, event.values});
         for (std::size_t i = 0; i < packets.count; ++i) {
             const RAWMOUSE& mouse = packets.mouse[i];
             EXPECT_EQ(mouse.ulButtons, static_cast<ULONG>(mouse.usButtonData) << 16 | mouse.usButtonFlags);

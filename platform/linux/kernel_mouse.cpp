@@ -60,10 +60,10 @@ KernelMouse::ReadResult KernelMouse::Read(int limit, const std::function<void(co
         }
         frame_.push_back(event);
         if (event.type != EV_SYN || event.code != SYN_REPORT) continue;
-        FramePackets made = DecodeMouseFrame(frame_, capabilities_, position_);
+        MousePackets made = DecodeMouseFrame(frame_, capabilities_, position_);
         frame_.clear();
         RememberButtons();
-        for (int i = 0; i < made.count; ++i) deliver(made.packets[i]);
+        for (std::size_t i = 0; i < made.count; ++i) deliver(made.mouse[i]);
     }
     return ReadResult::MoreWaiting;
 }

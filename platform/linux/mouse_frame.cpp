@@ -2,8 +2,6 @@
 // fields of RAWMOUSE, as the platform fills them for one mouse report.
 #include "mouse_frame.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr USHORT kWheel = RI_MOUSE_WHEEL;
@@ -33,12 +31,7 @@ USHORT ButtonFlag(unsigned code, bool down) {
     return 0;
 }
 
-LONG ScaleAbsolute(int value, const AbsoluteRange& range) {
-    double span = double(range.maximum) - range.minimum;
-    return span > 0 ? static_cast<LONG>(std::lround((double(value) - range.minimum) * 65535 / span)) : 0;
-}
-
-FramePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position) {
+MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position) {
     LONG dx = 0, dy = 0;
     int wheel = 0, horizontalWheel = 0;
     USHORT buttons = 0;
@@ -68,9 +61,9 @@ FramePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
         }
     }
 
-    FramePackets made;
+    MousePackets made;
     if (!absolute && !dx && !dy && !buttons && !wheel && !horizontalWheel) return made;
-    RAWMOUSE& first = made.packets[0];
+    RAWMOUSE& first = made.mouse[0];
     // An absolute packet carries the whole position, also that of an axis the frame left out.
     if (absolute) {
         first.usFlags = MOUSE_MOVE_ABSOLUTE;
@@ -88,7 +81,7 @@ FramePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
     made.count = 1;
     if (horizontalWheel) {
         // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
-        RAWMOUSE& target = wheel ? made.packets[made.count++] : first;
+        RAWMOUSE& target = wheel ? made.mouse[made.count++] : first;
         target.usButtonFlags |= kHorizontalWheel;
         target.usButtonData = static_cast<USHORT>(horizontalWheel);
     }

@@ -2,7 +2,7 @@
 // mouse packets.
 #pragma once
 
-#include "win32.h"
+#include "mouse_packets.h"
 
 #include <linux/input.h>
 
@@ -25,18 +25,12 @@ struct AbsolutePosition {
     LONG x = 0, y = 0;
 };
 
-// The packets of one frame: none, one, or two when both wheels turned.
-struct FramePackets {
-    RAWMOUSE packets[2]{};
-    int count = 0;
-};
-
 // One frame makes one packet with its motion, the flags of every button that changed and its
 // wheel; with both wheels the horizontal one goes in a second packet of its own.
-FramePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position);
+MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position);
 
 // A raw absolute value scaled to 0..65535 across the axis' range.
-LONG ScaleAbsolute(int value, const AbsoluteRange& range);
+inline LONG ScaleAbsolute(int value, const AbsoluteRange& range) { return ScaleToAbsolute(value, range.minimum, range.maximum); }
 
 // The down or up flag of a mouse button's evdev code, or 0 for a code the platform has no flag for.
 USHORT ButtonFlag(unsigned code, bool down);

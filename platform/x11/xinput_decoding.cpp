@@ -39,8 +39,8 @@ LONG TakeWhole(double& amount) {
     return static_cast<LONG>(whole);
 }
 
-Packets Motion(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
-    Packets packets;
+MousePackets Motion(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
+    MousePackets packets;
     RAWMOUSE& mouse = packets.mouse[0];
     bool moved = false, absolute = false;
     LONG wheel[2] = {0, 0};
@@ -50,8 +50,7 @@ Packets Motion(const PointerClasses& classes, PointerState& state, const RawPoin
             if (!axis.present) continue;
             moved = true;
             if (axis.absolute) {
-                double range = axis.max - axis.min;
-                state.position[value.number] = range > 0 ? static_cast<LONG>(std::lround((value.raw - axis.min) * 65535 / range)) : 0;
+                state.position[value.number] = ScaleToAbsolute(value.raw, axis.min, axis.max);
                 absolute = true;
             } else {
                 (value.number == 0 ? mouse.lLastX : mouse.lLastY) = TakeWhole(state.remainder[value.number] += value.raw);
@@ -86,8 +85,8 @@ Packets Motion(const PointerClasses& classes, PointerState& state, const RawPoin
     return packets;
 }
 
-Packets Button(const RawPointerEvent& event) {
-    Packets packets;
+MousePackets Button(const RawPointerEvent& event) {
+    MousePackets packets;
     RAWMOUSE& mouse = packets.mouse[0];
     bool press = event.kind == RawPointerEvent::Press;
     for (const auto& flags : kButtons)
@@ -106,7 +105,7 @@ Packets Button(const RawPointerEvent& event) {
 
 }  // namespace
 
-Packets DecodeRawEvent(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
+MousePackets DecodeRawEvent(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
     // Wheel motion comes either as scroll valuators or as legacy buttons 4 to 7, which the
     // server then marks as emulated: taking both would count every notch twice.
     if (event.emulated) return {};

@@ -2,10 +2,8 @@
 // the state it carries from event to event, and the event.
 #pragma once
 
-#include "win32.h"
+#include "mouse_packets.h"
 
-#include <array>
-#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -43,10 +41,4 @@ struct RawPointerEvent {
     std::span<const Value> values;  // the valuators the event carries, in number order
 };
 
-// At most two packets: a wheel amount is one per packet, so scrolling both wheels makes two.
-struct Packets {
-    std::array<RAWMOUSE, 2> mouse{};
-    std::size_t count = 0;
-};
-
-Packets DecodeRawEvent(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event);
+MousePackets DecodeRawEvent(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event);

@@ -166,7 +166,7 @@ void XInputSource::RawEvent(const xcb_generic_event_t& event) {
                                                                            : RawPointerEvent::Release,
                             raw.detail, (raw.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0,
                             {values, static_cast<std::size_t>(count)}};
-    Packets packets = DecodeRawEvent(device->second.classes, device->second.state, decoded);
+    MousePackets packets = DecodeRawEvent(device->second.classes, device->second.state, decoded);
     RAWINPUT packet{};
     packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), device->second.handle, 0};
     for (std::size_t i = 0; i < packets.count; ++i) {
