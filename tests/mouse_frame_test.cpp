@@ -1,6 +1,7 @@
 // The frame decoder: what packets each kind of kernel mouse frame makes.
 #include <gtest/gtest.h>
 
+#include "input_events.h"
 #include "packet_fields.h"
 #include "mouse_frame.h"
 
@@ -10,16 +11,9 @@
 
 namespace {
 
-input_event Ev(unsigned short type, unsigned short code, int value) {
-    input_event event{};
-    event.type = type;
-    event.code = code;
-    event.value = value;
-    return event;
-}
-input_event Rel(unsigned short code, int value) { return Ev(EV_REL, code, value); }
-input_event Key(unsigned short code, int value) { return Ev(EV_KEY, code, value); }
-input_event Abs(unsigned short code, int value) { return Ev(EV_ABS, code, value); }
+input_event Rel(unsigned short code, int value) { return Event(EV_REL, code, value); }
+input_event Key(unsigned short code, int value) { return Event(EV_KEY, code, value); }
+input_event Abs(unsigned short code, int value) { return Event(EV_ABS, code, value); }
 
 using Packet = PacketFields;
 
@@ -48,7 +42,7 @@ TEST(MouseFrame, MakesThePacketsOfEachFrame) {
          {{Key(BTN_LEFT, 0), Key(BTN_RIGHT, 0), Key(BTN_MIDDLE, 0), Key(BTN_SIDE, 0), Key(BTN_EXTRA, 0)}},
          {{0, 0x02aa, 0, 0, 0}}},
         {"back and forward are buttons 4 and 5", kPlain, {{Key(BTN_BACK, 1)}, {Key(BTN_FORWARD, 0)}}, {{0, 0x0040}, {0, 0x0200}}},
-        {"other buttons and autorepeat make nothing", kPlain, {{Key(BTN_TASK, 1), Key(BTN_LEFT, 2), Ev(EV_MSC, MSC_SCAN, 9)}}, {}},
+        {"other buttons and autorepeat make nothing", kPlain, {{Key(BTN_TASK, 1), Key(BTN_LEFT, 2), Event(EV_MSC, MSC_SCAN, 9)}}, {}},
         {"an empty frame makes nothing", kPlain, {{}}, {}},
         {"motion that cancels out makes nothing", kPlain, {{Rel(REL_X, 2), Rel(REL_X, -2)}}, {}},
         {"a notch forward and back", kPlain, {{Rel(REL_WHEEL, 1)}, {Rel(REL_WHEEL, -1)}}, {{0, 0x0400, 120}, {0, 0x0400, 0xff88}}},
@@ -76,7 +70,7 @@ TEST(MouseFrame, MakesThePacketsOfEachFrame) {
         AbsolutePosition position;
         std::vector<Packet> made;
         for (auto frame : c.frames) {
-            frame.push_back(Ev(EV_SYN, SYN_REPORT, 0));
+            frame.push_back(Event(EV_SYN, SYN_REPORT, 0));
             MousePackets packets = DecodeMouseFrame(frame, c.mouse, position);
             for (std::size_t i = 0; i < packets.count; ++i) {
                 const RAWMOUSE& m = packets.mouse[i];

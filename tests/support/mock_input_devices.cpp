@@ -93,14 +93,6 @@ void AddText(UMockdevTestbed* testbed, const std::string& text) {
 
 }  // namespace
 
-input_event Event(unsigned short type, unsigned short code, int value) {
-    input_event event{};
-    event.type = type;
-    event.code = code;
-    event.value = value;
-    return event;
-}
-
 MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake make)
     : testbed_(testbed), make_(std::move(make)), node_("/dev/input/event" + std::to_string(number)), input_(InputPath()) {
     // The ioctls are answered before the device is announced, so that a program that opens the

@@ -2,6 +2,8 @@
 // them, libevdev reads them, and a program the test starts sees them too.
 #pragma once
 
+#include "input_events.h"
+
 #include <linux/input.h>
 
 #include <atomic>
@@ -86,5 +88,3 @@ private:
     std::map<int, std::unique_ptr<MockInputDevice>> devices_;
 };
 
-input_event Event(unsigned short type, unsigned short code, int value);
-inline input_event Report() { return Event(EV_SYN, SYN_REPORT, 0); }
