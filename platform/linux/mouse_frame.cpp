@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr USHORT kWheel = RI_MOUSE_WHEEL;
-constexpr USHORT kHorizontalWheel = RI_MOUSE_HWHEEL;
-constexpr int kNotch = WHEEL_DELTA;
-
 // The platform's five buttons; side and extra are its buttons 4 and 5, as back and forward are.
 struct ButtonFlags {
     unsigned code;
@@ -43,9 +39,9 @@ MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
             switch (event.code) {
             case REL_X: dx += event.value; break;
             case REL_Y: dy += event.value; break;
-            case REL_WHEEL: if (!mouse.highResolutionWheel) wheel += event.value * kNotch; break;
+            case REL_WHEEL: if (!mouse.highResolutionWheel) wheel += event.value * WHEEL_DELTA; break;
             case REL_WHEEL_HI_RES: wheel += event.value; break;
-            case REL_HWHEEL: if (!mouse.highResolutionHorizontalWheel) horizontalWheel += event.value * kNotch; break;
+            case REL_HWHEEL: if (!mouse.highResolutionHorizontalWheel) horizontalWheel += event.value * WHEEL_DELTA; break;
             case REL_HWHEEL_HI_RES: horizontalWheel += event.value; break;
             }
         } else if (event.type == EV_ABS) {
@@ -75,14 +71,14 @@ MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
     }
     first.usButtonFlags = buttons;
     if (wheel) {
-        first.usButtonFlags |= kWheel;
+        first.usButtonFlags |= RI_MOUSE_WHEEL;
         first.usButtonData = static_cast<USHORT>(wheel);
     }
     made.count = 1;
     if (horizontalWheel) {
         // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
         RAWMOUSE& target = wheel ? made.mouse[made.count++] : first;
-        target.usButtonFlags |= kHorizontalWheel;
+        target.usButtonFlags |= RI_MOUSE_HWHEEL;
         target.usButtonData = static_cast<USHORT>(horizontalWheel);
     }
     return made;

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr USHORT kWheel = RI_MOUSE_WHEEL;
-constexpr USHORT kHorizontalWheel = RI_MOUSE_HWHEEL;
-constexpr double kNotch = WHEEL_DELTA;
-
 // The down and up flags of each X button that the platform reports as a button.
 struct ButtonFlags {
     unsigned button;
@@ -29,7 +25,7 @@ struct WheelButton {
     short amount;
 };
 constexpr WheelButton kWheelButtons[] = {
-    {4, kWheel, WHEEL_DELTA}, {5, kWheel, -WHEEL_DELTA}, {6, kHorizontalWheel, -WHEEL_DELTA}, {7, kHorizontalWheel, WHEEL_DELTA},
+    {4, RI_MOUSE_WHEEL, WHEEL_DELTA}, {5, RI_MOUSE_WHEEL, -WHEEL_DELTA}, {6, RI_MOUSE_HWHEEL, -WHEEL_DELTA}, {7, RI_MOUSE_HWHEEL, WHEEL_DELTA},
 };
 
 // Takes the whole part out of an accumulated amount, keeping the rest for later.
@@ -61,7 +57,7 @@ MousePackets Motion(const PointerClasses& classes, PointerState& state, const Ra
             if (scroll.number != value.number) continue;
             // Scrolling down or left moves the valuator up or left; the platform's wheel counts
             // forward and right as positive.
-            double amount = value.raw / scroll.increment * kNotch;
+            double amount = value.raw / scroll.increment * WHEEL_DELTA;
             int wheelIndex = scroll.horizontal ? 1 : 0;
             wheel[wheelIndex] += TakeWhole(state.wheelRemainder[wheelIndex] += scroll.horizontal ? amount : -amount);
         }
@@ -73,13 +69,13 @@ MousePackets Motion(const PointerClasses& classes, PointerState& state, const Ra
         mouse.lLastY = state.position[1];
     }
     if (wheel[0]) {
-        mouse.usButtonFlags = kWheel;
+        mouse.usButtonFlags = RI_MOUSE_WHEEL;
         mouse.usButtonData = static_cast<USHORT>(wheel[0]);
     }
     packets.count = moved || wheel[0] ? 1 : 0;
     if (wheel[1]) {
         RAWMOUSE& horizontal = packets.mouse[packets.count++];
-        horizontal.usButtonFlags = kHorizontalWheel;
+        horizontal.usButtonFlags = RI_MOUSE_HWHEEL;
         horizontal.usButtonData = static_cast<USHORT>(wheel[1]);
     }
     return packets;
