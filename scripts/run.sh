@@ -12,4 +12,4 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "Mistrel needs an X display, and DISPLAY is not set: run it from an X11 session." >&2
   exit 1
 fi
-exec "$root/build/Mistrel"
+exec "$root/build/mistrel"
