@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing) Mistrel needs; does
-# nothing when they are all present. Runs as root; uses sudo when it is not root.
+# Installs the Debian packages that a step needs; does nothing when they are all present. Steps:
+# none (building and running Mistrel), "test" (the tests, the benchmark, the demo and the Windows
+# builds, on top of the build's), "fresh" (scripts/check-fresh.sh's own tools on the machine
+# that runs it). Each list is exactly what its step uses: scripts/check-fresh.sh proves the
+# build and test lists on a minimal Debian 12, where a missing package fails its step.
+# Runs as root; uses sudo when it is not root.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libx11-xcb-dev libxcb-xinput-dev libudev-dev libevdev-dev)
-if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev libxtst-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 umockdev libumockdev-dev desktop-file-utils)
-fi
+build=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+       libx11-xcb-dev libxcb-xinput-dev libudev-dev libevdev-dev)
+test=(libgtest-dev libxtst-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 umockdev libumockdev-dev
+      desktop-file-utils)
+fresh=(debootstrap xvfb g++ libx11-dev)
+
+case "${1:-}" in
+  "") packages=("${build[@]}") ;;
+  test) packages=("${build[@]}" "${test[@]}") ;;
+  fresh) packages=("${fresh[@]}") ;;
+  *) echo "usage: $0 [test | fresh]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
