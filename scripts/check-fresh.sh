@@ -184,14 +184,22 @@ start_xvfb() {
 # closed as a user does, and must end with exit status 0.
 run_and_close() {
   in_root "$run_command" &
-  local program=$! status=0
-  if ! "$work/close_window" "$DISPLAY" Corvane 1800; then
+  local program=$!
+  "$work/close_window" "$DISPLAY" Corvane 1800 &
+  local closer=$! status=0
+  wait -n "$program" "$closer" || true
+  if kill -0 "$closer" 2>/dev/null; then
+    kill "$closer"
+    wait "$program" || status=$?
+    echo "the run command ended with exit status $status before its window was closed"
+    return 1
+  fi
+  if ! wait "$closer"; then
     kill "$program" 2>/dev/null || true
-    wait "$program" || true
     return 1
   fi
   wait "$program" || status=$?
-  echo "exit status $status"
+  echo "exit status $status once the window was closed"
   [ $status -eq 0 ]
 }
 
