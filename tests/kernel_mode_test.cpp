@@ -14,6 +14,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +162,43 @@ TEST_F(KernelModeTest, EachFrameMakesOneRecordAndAFrameWithBothWheelsTwo) {
         for (const RAWMOUSE& packet : frame.packets) expected.push_back(Record(frame.index, packet));
     }
     EXPECT_EQ(CloseAndReadLog(), expected);
+}
+
+// Eight mice each send 100 frames, written as fast as the program reads them, then go quiet.
+// Each mouse's read stops at a cap in the middle of what libevdev has already taken from the node:
+// the rest is read without waiting for the mouse to move again, and every frame is recorded.
+TEST_F(KernelModeTest, FramesReadAheadOfTheCapAreRecordedWithoutFurtherMotion) {
+    constexpr int kMice = 8, kFrames = 100, kFramesPerPiece = 21;
+    std::vector<MockInputDevice*> mice;
+    for (int i = 0; i < kMice; ++i) mice.push_back(&devices.Add(2 + i));
+    Start();
+
+    std::vector<std::vector<input_event>> pieces;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        if (frame % kFramesPerPiece == 0) pieces.emplace_back();
+        pieces.back().insert(pieces.back().end(), {Rel(REL_X, 1), Rel(REL_Y, 1), Report()});
+    }
+    for (MockInputDevice* mouse : mice) mouse->Feed(pieces);
+    for (MockInputDevice* mouse : mice) ASSERT_TRUE(WaitUntil([&] { return mouse->Fed() && !mouse->Unread(); })) << mouse->Node();
+    // The first three mice's markers stand at their tracks' ends once their last frames are read;
+    // the others' are read in the same batches.
+    struct End {
+        int x, y;
+    };
+    const End ends[] = {{120 + kFrames, 120 + kFrames}, {150 + kFrames, 150 + kFrames}, {100 + kFrames, 100 + kFrames}};
+    constexpr std::uint32_t kMarkerInterior = 0xD4D0C8 ^ 0xFFFFFF;
+    auto drawn = [&] {
+        for (const End& end : ends)
+            if (client.Pixel(window, end.x + 2, end.y - 1) != kMarkerInterior) return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(drawn)) << "the last frames were not read";
+    ASSERT_TRUE(client.WaitForEventsHandled(edit));
+
+    Records records = CloseAndReadLog();
+    for (int index = 1; index <= kMice; ++index)
+        EXPECT_EQ(std::count(records.begin(), records.end(), Record(index, Motion(1, 1))), kFrames) << "mouse " << index;
+    EXPECT_EQ(records.size(), std::size_t(kMice * kFrames));
 }
 
 // Frames count by the focus the program has seen when it reads them: none while the root window

@@ -132,30 +132,40 @@ bool KernelRawInput::ReadBatch() {
     epoll_event ready[kReadyPerBatch];
     int count = epoll_wait(epoll_, ready, kReadyPerBatch, 0);
     bool more = count == kReadyPerBatch;
+    heldNext_.clear();
     for (int i = 0; i < count; ++i) {
-        if (ready[i].data.u64 == kMonitorKey) {
+        if (ready[i].data.u64 == kMonitorKey)
             more |= ReadMonitor();
-            continue;
-        }
-        // A node removed earlier in this batch is no longer there.
-        auto node = std::find_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.key == ready[i].data.u64; });
-        if (node == nodes_.end()) continue;
-        HANDLE handle = node->handle;
-        auto result = node->mouse->Read(kEventsPerMouse, [&](const RAWMOUSE& mouse) {
-            if (!registered_) return;
-            RAWINPUT packet{};
-            packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), handle, 0};
-            packet.data.mouse = mouse;
-            DeliverRawInput(packet);
-        });
-        // Unplugged: the read fails with ENODEV, or the node hangs up once all it held is read.
-        bool hungUp = ready[i].events & (EPOLLHUP | EPOLLERR);
-        if (result == KernelMouse::ReadResult::Gone || (result == KernelMouse::ReadResult::Drained && hungUp))
-            Remove(node->syspath);
         else
-            more |= result == KernelMouse::ReadResult::MoreWaiting;
+            ReadMouse(ready[i].data.u64, ready[i].events & (EPOLLHUP | EPOLLERR));
     }
-    return more;
+    // The held mice that the descriptors did not show, without another look at them: libevdev
+    // would poll the node for that, and the node is empty.
+    for (std::uint64_t key : held_)
+        if (std::none_of(ready, ready + count, [&](const epoll_event& event) { return event.data.u64 == key; })) ReadMouse(key, false);
+    std::swap(held_, heldNext_);
+    return more || !held_.empty();
+}
+
+void KernelRawInput::ReadMouse(std::uint64_t key, bool hungUp) {
+    // A node removed earlier in this batch is no longer there.
+    auto node = std::find_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.key == key; });
+    if (node == nodes_.end()) return;
+    HANDLE handle = node->handle;
+    auto result = node->mouse->Read(kEventsPerMouse, [&](const RAWMOUSE& mouse) {
+        if (!registered_) return;
+        RAWINPUT packet{};
+        packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), handle, 0};
+        packet.data.mouse = mouse;
+        DeliverRawInput(packet);
+    });
+    // Unplugged: the read fails with ENODEV, or the node hangs up once all it held is read.
+    if (result == KernelMouse::ReadResult::Gone || (result == KernelMouse::ReadResult::Drained && hungUp)) {
+        const std::string syspath = node->syspath;  // Remove erases the node
+        Remove(syspath);
+    } else if (result == KernelMouse::ReadResult::MoreWaiting) {
+        heldNext_.push_back(key);
+    }
 }
 
 bool KernelRawInput::ReadMonitor() {

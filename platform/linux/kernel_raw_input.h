@@ -30,7 +30,9 @@ public:
     // something to read.
     int Descriptor() const { return epoll_; }
     // Reads one bounded batch of what is ready: packets are delivered in order once registered,
-    // and read (to keep the kernel's buffers from overflowing) also before. Returns whether
+    // and read (to keep the kernel's buffers from overflowing) also before. Each mouse is read at
+    // most once a batch, up to a cap, so that none starves the others or the X connection; a
+    // mouse whose read stopped at the cap is read again in the next batch. Returns whether
     // something was left for the next batch.
     bool ReadBatch();
 
@@ -52,6 +54,8 @@ private:
     bool OpenMouse(Node& node, const std::string& devnode);
     void GiveHandles();
     bool ReadMonitor();
+    // Reads one mouse; a mouse whose read stopped at the cap goes into heldNext_.
+    void ReadMouse(std::uint64_t key, bool hungUp);
     void Remove(const std::string& syspath);
     bool ReadsAMouse() const;
 
@@ -60,6 +64,9 @@ private:
     int epoll_ = -1;
     std::vector<Node> nodes_;  // in node-number order
     std::uint64_t nextKey_ = 1;
+    // The mice whose last read stopped at the cap: libevdev has already taken more of their
+    // events from the node than was read, so the node need not show them as readable.
+    std::vector<std::uint64_t> held_, heldNext_;
     bool handlesGiven_ = false;
     bool registered_ = false;
 };

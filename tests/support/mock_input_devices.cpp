@@ -100,6 +100,7 @@ MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake 
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&MockInputDevice::HandleIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(&MockInputDevice::Opened), this);
+    g_signal_connect(handler_, "handle-read", G_CALLBACK(&MockInputDevice::HandleRead), this);
     GError* error = nullptr;
     if (!umockdev_testbed_attach_ioctl(testbed_, node_.c_str(), handler_, &error)) {
         ADD_FAILURE() << "umockdev cannot answer the ioctls of " << node_ << ": " << error->message;
@@ -125,10 +126,42 @@ void MockInputDevice::Send(const std::vector<input_event>& events) {
     ASSERT_EQ(write(fd, events.data(), events.size() * sizeof(input_event)), ssize_t(events.size() * sizeof(input_event))) << node_;
 }
 
+void MockInputDevice::Feed(std::vector<std::vector<input_event>> pieces) {
+    for (const auto& piece : pieces) ASSERT_LE(piece.size(), kEventsPerSend) << "more events than reach the reader whole from one write";
+    std::lock_guard lock(feedMutex_);
+    feed_ = std::move(pieces);
+    fed_ = 0;
+    FeedPiece();
+}
+
+bool MockInputDevice::Fed() {
+    std::lock_guard lock(feedMutex_);
+    return fed_ == feed_.size();
+}
+
+// Called with feedMutex_ held. A piece goes in only when the node is empty, so that what it holds
+// stays under its 4,095 bytes.
+void MockInputDevice::FeedPiece() {
+    if (fed_ == feed_.size() || Unread()) return;
+    const auto& piece = feed_[fed_++];
+    int fd = umockdev_testbed_get_dev_fd(testbed_, node_.c_str());
+    ssize_t size = static_cast<ssize_t>(piece.size() * sizeof(input_event));
+    if (write(fd, piece.data(), size) != size) ADD_FAILURE() << "cannot write to " << node_;
+}
+
+// A read of the node, just before it is made: the next piece of the feed goes in first. Left
+// unhandled, so that the read itself takes what the node holds.
+int MockInputDevice::HandleRead(UMockdevIoctlBase*, void*, MockInputDevice* self) {
+    std::lock_guard lock(self->feedMutex_);
+    self->FeedPiece();
+    return FALSE;
+}
+
 // The node is a pseudo-terminal whose other side the test writes to. Polling the node's side
 // first moves whatever the kernel still holds in transit into its input buffer, so no POLLIN
 // means that every byte written has been read.
 bool MockInputDevice::Unread() {
+    std::lock_guard lock(peekMutex_);
     if (peek_ < 0) {
         char terminal[64];
         if (ptsname_r(umockdev_testbed_get_dev_fd(testbed_, node_.c_str()), terminal, sizeof terminal) != 0) {

@@ -46,6 +46,13 @@ public:
 
     // Writes the events to the node; a key event also changes what the device says is held.
     void Send(const std::vector<input_event>& events);
+    // Writes each piece of events to the node as fast as a reader takes them, as a mouse that
+    // moves without pause: the first at once, and each next one whenever the reader reads the
+    // node and has left nothing unread, before that read, so that they land between the reads
+    // of one batch. At most kEventsPerSend events a piece, and no key events.
+    void Feed(std::vector<std::vector<input_event>> pieces);
+    // Whether every piece fed has been written.
+    bool Fed();
     // Whether something written to the node has not been read from it yet, by any process.
     bool Unread();
     // Changes what the device says is held without an event, as in events the kernel dropped.
@@ -57,6 +64,8 @@ public:
 private:
     static int HandleIoctl(UMockdevIoctlBase* handler, void* client, MockInputDevice* self);
     static void Opened(UMockdevIoctlBase* handler, void* client, MockInputDevice* self);
+    static int HandleRead(UMockdevIoctlBase* handler, void* client, MockInputDevice* self);
+    void FeedPiece();
     long Answer(unsigned long request, unsigned char* data, std::size_t size);
 
     UMockdevTestbed* testbed_;
@@ -67,7 +76,11 @@ private:
     std::bitset<KEY_CNT> held_;
     std::atomic<int> opens_ = 0;
     std::atomic<bool> grabbed_ = false;
-    int peek_ = -1;  // the node's terminal side, opened to see what is unread, never read
+    std::mutex peekMutex_;                        // the feed looks on umockdev's thread too
+    int peek_ = -1;                               // the node's terminal side, opened to see what is unread, never read
+    std::mutex feedMutex_;                        // reads are seen on umockdev's own thread
+    std::vector<std::vector<input_event>> feed_;  // the pieces Feed writes, in order
+    std::size_t fed_ = 0;                         // how many of them are written
 };
 
 class MockInputDevices {
