@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a step needs; does nothing when they are all present. Steps:
-# none (building and running Mistrel), "test" (the tests, the benchmark, the demo and the Windows
-# builds, on top of the build's), "fresh" (scripts/check-fresh.sh's own tools on the machine
-# that runs it). Each list is exactly what its step uses: scripts/check-fresh.sh proves the
+# none (building and running Mistrel), "test" (the tests, the benchmark, the demo, the Windows
+# builds and the packages' tests, on top of the build's and the packaging's), "package"
+# (scripts/package.sh, on top of the build's), "fresh" (scripts/check-fresh.sh's own tools on the
+# machine that runs it). Each list is exactly what its step uses: scripts/check-fresh.sh proves the
 # build and test lists on a minimal Debian 12, where a missing package fails its step.
 # Runs as root; uses sudo when it is not root.
 set -euo pipefail
@@ -10,14 +11,16 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
        libx11-xcb-dev libxcb-xinput-dev libudev-dev libevdev-dev)
 test=(libgtest-dev libxtst-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 umockdev libumockdev-dev
-      desktop-file-utils)
+      desktop-file-utils unzip file)
+package=(dpkg-dev lintian appstream g++-mingw-w64-i686 imagemagick)
 fresh=(debootstrap xvfb g++ libx11-dev)
 
 case "${1:-}" in
   "") packages=("${build[@]}") ;;
-  test) packages=("${build[@]}" "${test[@]}") ;;
+  test) packages=("${build[@]}" "${test[@]}" "${package[@]}") ;;
+  package) packages=("${build[@]}" "${package[@]}") ;;
   fresh) packages=("${fresh[@]}") ;;
-  *) echo "usage: $0 [test | fresh]" >&2; exit 2 ;;
+  *) echo "usage: $0 [test | package | fresh]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs Mistrel into a scratch root and checks what lands there: program, launcher, icon, udev
-# rule and a desktop entry that desktop-file-validate accepts; then starts the launcher as the menu
+# Installs Mistrel into a scratch root and checks what lands there: program, launcher, icons, udev
+# rule, AppStream metadata, manual page, licence and a desktop entry that desktop-file-validate
+# accepts; then starts the launcher as the menu
 # would, with no display, and checks that it works in ~/Mistrel and appends both of Mistrel's
 # outputs to messages.txt, also when it is started by a relative path.
 # Arguments: the build directory, the install prefix, the udev rules directory.
@@ -18,10 +19,12 @@ DESTDIR=$image cmake --install "$build" >/dev/null
 for file in "$prefix/bin/mistrel" "$prefix/bin/mistrel-launcher"; do
   [ -x "$image$file" ] || fail "not installed or not executable: $file"
 done
-for file in "$prefix/share/icons/hicolor/32x32/apps/mistrel.xpm" "$rules/70-mistrel-mice.rules"; do
+for file in "$prefix/share/icons/hicolor/32x32/apps/org.mistrel.Mistrel.png" "$rules/70-mistrel-mice.rules" \
+  "$prefix/share/metainfo/org.mistrel.Mistrel.metainfo.xml" "$prefix/share/man/man1/mistrel.1.gz" \
+  "$prefix/share/doc/mistrel/copyright"; do
   [ -f "$image$file" ] || fail "not installed: $file"
 done
-entry=$image$prefix/share/applications/mistrel.desktop
+entry=$image$prefix/share/applications/org.mistrel.Mistrel.desktop
 desktop-file-validate "$entry"
 grep -qx "Exec=$prefix/bin/mistrel-launcher" "$entry" || fail "the entry does not run the launcher"
 
