@@ -208,7 +208,7 @@ run_and_close() {
 install_recipe() {
   in_root "cmake -S . -B build-install -DBUILD_TESTING=OFF >/dev/null && cmake --build build-install -j\$(nproc) >/dev/null && cmake --install build-install"
   local manifest=$root/root/mistrel/build-install/install_manifest.txt file
-  for file in /usr/local/bin/mistrel-launcher /usr/local/share/applications/mistrel.desktop /usr/lib/udev/rules.d/70-mistrel-mice.rules; do
+  for file in /usr/local/bin/mistrel-launcher /usr/local/share/applications/org.mistrel.Mistrel.desktop /usr/lib/udev/rules.d/70-mistrel-mice.rules; do
     grep -qx "$file" "$manifest" && [ -f "$root$file" ] || { echo "not installed: $file"; return 1; }
   done
   grep -qE '^/usr/local/bin/[Mm]istrel$' "$manifest" || { echo "the program is not installed in /usr/local/bin"; return 1; }
