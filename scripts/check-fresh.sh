@@ -3,7 +3,8 @@
 # Debian 12 root (debootstrap, variant minbase, from this machine's own apt sources) holding
 # the committed tree, as root, it runs the README's run command on an Xvfb started out here and
 # closes the window as a user does (exit status 0 expected), then the README's test command,
-# then the install recipe. Prints how long each step took; a failing step is named with its
+# then the install recipe; then, in a second root unpacked from the same base, the Debian package
+# the test command made: installed, run and purged, and its udev rule on mock devices. Prints how long each step took; a failing step is named with its
 # command and its last lines. The root is removed on every ending, SIGTERM and SIGINT included;
 # the base it is unpacked from is kept in /tmp for the next run on this machine.
 set -euo pipefail
@@ -15,6 +16,7 @@ started_all=$SECONDS
 
 work=$(mktemp -d /tmp/mistrel-fresh.XXXXXX)
 root=$work/root
+second=$work/second
 xvfb=
 
 # The mount points under the root, deepest first.
@@ -22,21 +24,23 @@ mounts_under() {
   awk -v root="$1" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
 }
 
-# Ends whatever still runs inside the root (an Xvfb or a wineserver left by a test), unmounts what
-# was mounted there and removes it, only within its own file system and only once nothing is
+# Ends whatever still runs inside the roots (an Xvfb or a wineserver left by a test), unmounts what
+# was mounted there and removes them, only within its own file system and only once nothing is
 # mounted under it: a bind mount there would let the removal reach the machine's own files.
 cleanup() {
   local status=$? pid mount
   trap - EXIT TERM INT
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -9 "$pid" 2>/dev/null || true
+    case "$(readlink "/proc/$pid/root" 2>/dev/null)" in
+      "$root" | "$second") kill -9 "$pid" 2>/dev/null || true ;;
+    esac
   done
-  for mount in $(mounts_under "$root"); do
+  for mount in $(mounts_under "$work"); do
     umount "$mount" 2>/dev/null || umount -l "$mount" || true
   done
-  if [ -n "$(mounts_under "$root")" ]; then
-    echo "check-fresh: still mounted under $root, left in place: $(mounts_under "$root" | tr '\n' ' ')" >&2
+  if [ -n "$(mounts_under "$work")" ]; then
+    echo "check-fresh: still mounted under $work, left in place: $(mounts_under "$work" | tr '\n' ' ')" >&2
     exit 1
   fi
   rm -rf --one-file-system "$work"
@@ -108,8 +112,9 @@ make_base() {
   rm -rf --one-file-system "$scratch"
 }
 
-# The root: the base, this machine's apt sources and name service, and the committed tree.
-make_root() {
+# A root unpacked from the base, with this machine's apt sources and name service.
+unpack_root() {
+  local root=$1
   mkdir "$root"
   tar --numeric-owner -C "$root" -xf "$base"
   rm -f "$root/etc/apt/sources.list"
@@ -121,6 +126,11 @@ make_root() {
     dpkg -S "$file" >/dev/null 2>&1 || cp "$file" "$root/etc/apt/apt.conf.d/"
   done
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# The root of the README's commands: the committed tree in a root of its own.
+make_root() {
+  unpack_root "$root"
   mkdir "$root/root/mistrel"
   git -C "$project" archive HEAD | tar -C "$root/root/mistrel" -x
 }
@@ -129,6 +139,7 @@ make_root() {
 # own with a few nodes and a private devpts, so that nothing run inside can make or reach the
 # machine's devices.
 mount_root() {
+  local root=$1
   mount -t proc proc "$root/proc"
   mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys"
   mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
@@ -215,6 +226,21 @@ install_recipe() {
   echo "SKIPPED: udevadm control --reload and udevadm trigger: no udevd runs in the root"
 }
 
+# The second root: the Debian package that the test command made in the first, with its tests
+# and the window closer.
+make_second_root() {
+  unpack_root "$second"
+  mkdir "$second/root/package"
+  cp "$root"/root/mistrel/build-package/mistrel_*_amd64.deb "$project/tests/package_install_test.sh" \
+    "$project/tests/udev_rule_test.sh" "$work/close_window" "$second/root/package/"
+}
+
+# A command in the second root, in the package's folder, as root with a clean environment.
+in_second_root() {
+  chroot "$second" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 DISPLAY="$DISPLAY" /bin/sh -c "cd /root/package && $1"
+}
+
 mapfile -t commands < <(readme_commands)
 [ ${#commands[@]} -eq 2 ] || { echo "check-fresh: the README's set-up section has ${#commands[@]} commands, not 2" >&2; exit 1; }
 run_command=${commands[0]} test_command=${commands[1]}
@@ -223,10 +249,14 @@ echo "The README's test command: $test_command"
 
 [ -f "$base" ] || step "minimal Debian 12 base (debootstrap)" make_base
 step "fresh root with the committed tree" make_root
-step "mounts" mount_root
+step "mounts" mount_root "$root"
 step "window closer" build_closer
 start_xvfb >"$work/step.log" 2>&1 || { echo "FAILED: Xvfb did not start" >&2; cat "$work/step.log" >&2; exit 1; }
 step "run command, window closed (exit status 0)" run_and_close
 step_shown "test command" in_root "$test_command"
 step "install recipe" install_recipe
+step "second root from the same base, with the package" make_second_root
+step "mounts of the second root" mount_root "$second"
+step "package installed, run and purged" in_second_root "./package_install_test.sh ./mistrel_*_amd64.deb ./close_window"
+step "udev rule on mock devices" in_second_root "apt-get install -y -qq ./mistrel_*_amd64.deb && ./udev_rule_test.sh"
 echo "check-fresh: passed in $((SECONDS - started_all)) s"
