@@ -15,7 +15,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,27 @@ TEST_F(KernelModeTest, EachFrameMakesOneRecordAndAFrameWithBothWheelsTwo) {
         for (const RAWMOUSE& packet : frame.packets) expected.push_back(Record(frame.index, packet));
     }
     EXPECT_EQ(CloseAndReadLog(), expected);
+}
+
+// Values that add up beyond a field's range saturate to its end, and absolute positions outside
+// the axis' range are clamped to 0..65535.
+TEST_F(KernelModeTest, ValuesBeyondAFieldSaturate) {
+    auto& mouse = devices.Add(4);
+    auto& tablet = devices.Add(5, {MockKind::Mouse, "Tablet Mouse", false, true});
+    Start();
+
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const std::pair<MockInputDevice&, std::vector<input_event>> frames[] = {
+        {mouse, {Rel(REL_X, kMax), Rel(REL_X, kMax), Rel(REL_Y, kMin), Rel(REL_Y, kMin), Report()}},
+        {mouse, {Rel(REL_WHEEL, kMax), Report()}},
+        {mouse, {Rel(REL_HWHEEL, kMin), Report()}},
+        {tablet, {Event(EV_ABS, ABS_X, MockInputDevice::kAbsoluteMaximum + 1), Event(EV_ABS, ABS_Y, -1), Report()}},
+        {tablet, {Event(EV_ABS, ABS_X, kMin), Event(EV_ABS, ABS_Y, kMax), Report()}},
+    };
+    for (const auto& [device, events] : frames) SendRead(device, events);
+    EXPECT_EQ(CloseAndReadLog(),
+              (Records{Record(1, Motion(kMax, kMin)), Record(1, Packet(0x0400, 0x7fff)), Record(1, Packet(0x0800, 0x8000)),
+                       Record(2, Packet(0, 0, 65535, 0, 1)), Record(2, Packet(0, 0, 0, 65535, 1))}));
 }
 
 // Eight mice each send 100 frames, written as fast as the program reads them, then go quiet.

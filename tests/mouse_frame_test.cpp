@@ -5,6 +5,7 @@
 #include "packet_fields.h"
 #include "mouse_frame.h"
 
+#include <climits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +28,27 @@ struct Case {
 const MouseCapabilities kPlain;
 const MouseCapabilities kHighResolution{true, true, {}, {}};
 const MouseCapabilities kAbsolute{false, false, AbsoluteRange{0, 1000}, AbsoluteRange{0, 1000}};
+
+// Decodes each case's frames in turn and compares what they make.
+template <std::size_t N>
+void Check(const Case (&cases)[N]) {
+    for (const auto& c : cases) {
+        AbsolutePosition position;
+        std::vector<Packet> made;
+        for (auto frame : c.frames) {
+            frame.push_back(Event(EV_SYN, SYN_REPORT, 0));
+            MousePackets packets = DecodeMouseFrame(frame, c.mouse, position);
+            for (std::size_t i = 0; i < packets.count; ++i) {
+                const RAWMOUSE& m = packets.mouse[i];
+                EXPECT_EQ(m.ulRawButtons, 0u) << c.name;
+                EXPECT_EQ(m.ulExtraInformation, 0u) << c.name;
+                EXPECT_EQ(m.ulButtons, ULONG(m.usButtonData) << 16 | m.usButtonFlags) << c.name;
+                made.push_back({m.usFlags, m.usButtonFlags, m.usButtonData, m.lLastX, m.lLastY});
+            }
+        }
+        EXPECT_EQ(made, c.packets) << c.name;
+    }
+}
 
 TEST(MouseFrame, MakesThePacketsOfEachFrame) {
     const Case cases[] = {
@@ -66,22 +88,34 @@ TEST(MouseFrame, MakesThePacketsOfEachFrame) {
          {{Abs(ABS_X, 1000), Abs(ABS_Y, 0)}, {Abs(ABS_Y, 200), Key(BTN_LEFT, 1)}, {Key(BTN_LEFT, 0)}},
          {{1, 0, 0, 65535, 0}, {1, 0x0001, 0, 65535, 13107}, {0, 0x0002, 0, 0, 0}}},
     };
-    for (const auto& c : cases) {
-        AbsolutePosition position;
-        std::vector<Packet> made;
-        for (auto frame : c.frames) {
-            frame.push_back(Event(EV_SYN, SYN_REPORT, 0));
-            MousePackets packets = DecodeMouseFrame(frame, c.mouse, position);
-            for (std::size_t i = 0; i < packets.count; ++i) {
-                const RAWMOUSE& m = packets.mouse[i];
-                EXPECT_EQ(m.ulRawButtons, 0u) << c.name;
-                EXPECT_EQ(m.ulExtraInformation, 0u) << c.name;
-                EXPECT_EQ(m.ulButtons, ULONG(m.usButtonData) << 16 | m.usButtonFlags) << c.name;
-                made.push_back({m.usFlags, m.usButtonFlags, m.usButtonData, m.lLastX, m.lLastY});
-            }
-        }
-        EXPECT_EQ(made, c.packets) << c.name;
-    }
+    Check(cases);
+}
+
+// Sums beyond a field's range saturate to its end, and absolute values outside the axis' range
+// are clamped to 0..65535.
+TEST(MouseFrame, ValuesBeyondAFieldSaturate) {
+    const Case cases[] = {
+        {"motion summed beyond 32 bits",
+         kPlain,
+         {{Rel(REL_X, INT_MAX), Rel(REL_X, INT_MAX), Rel(REL_Y, INT_MIN), Rel(REL_Y, -1)}},
+         {{0, 0, 0, INT_MAX, INT_MIN}}},
+        {"wheels: the most whole notches their amount holds",
+         kPlain,
+         {{Rel(REL_WHEEL, 273)}, {Rel(REL_HWHEEL, -273)}},
+         {{0, 0x0400, 0x7ff8}, {0, 0x0800, 0x8008}}},
+        {"wheels: a notch more", kPlain, {{Rel(REL_WHEEL, 274)}, {Rel(REL_HWHEEL, -274)}}, {{0, 0x0400, 0x7fff}, {0, 0x0800, 0x8000}}},
+        {"wheels: the ends of an event's value",
+         kPlain,
+         {{Rel(REL_WHEEL, INT_MAX)}, {Rel(REL_HWHEEL, INT_MIN)}},
+         {{0, 0x0400, 0x7fff}, {0, 0x0800, 0x8000}}},
+        {"wheels in high resolution",
+         kHighResolution,
+         {{Rel(REL_WHEEL_HI_RES, 32768), Rel(REL_HWHEEL_HI_RES, INT_MIN)}},
+         {{0, 0x0400, 0x7fff}, {0, 0x0800, 0x8000}}},
+        {"absolute just outside the range", kAbsolute, {{Abs(ABS_X, 1001), Abs(ABS_Y, -1)}}, {{1, 0, 0, 65535, 0}}},
+        {"absolute at the ends of an event's value", kAbsolute, {{Abs(ABS_X, INT_MIN), Abs(ABS_Y, INT_MAX)}}, {{1, 0, 0, 0, 65535}}},
+    };
+    Check(cases);
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ const Case kCases[] = {
      {{0, kWheel, 120}, {0, kWheel, Amount(-120)}, {0, kHWheel, Amount(-120)}, {0, kHWheel, 120}}},
     {"EmulatedWheelButtonsAreDropped", Scrolling(), {Press(4, true), Press(5, true), Motion({{2, -15}})}, {{0, kWheel, 120, 0, 0}}},
     {"OtherButtonsMakeNothing", Relative(), {Press(10), Release(10), Press(0)}, {}},
+    // Beyond a field's range: motion saturates to 32 bits, a wheel's amount to 16 bits, and an
+    // absolute axis is clamped to 0..65535.
+    {"MotionWithItsRemainderSaturates",
+     Relative(),
+     {Motion({{0, 2147483647.75}}), Motion({{0, 2147483647.75}, {1, -2147483648.0}})},
+     {{0, 0, 0, 2147483647, 0}, {0, 0, 0, 2147483647, -2147483647 - 1}}},
+    {"WheelsSaturate",
+     Scrolling(),
+     {Motion({{2, -15 * 273}}), Motion({{2, -15 * 274}}), Motion({{2, 2147483647.0}, {3, 2147483647.0}})},
+     {{0, kWheel, 32760, 0, 0}, {0, kWheel, 32767, 0, 0}, {0, kWheel, Amount(-32768), 0, 0}, {0, kHWheel, 32767, 0, 0}}},
+    {"AbsoluteOutsideTheRangeIsClamped",
+     Absolute(),
+     {Motion({{0, 1001}, {1, 99}}), Motion({{0, -2147483648.0}, {1, 2147483647.0}})},
+     {{1, 0, 0, 65535, 0}, {1, 0, 0, 0, 65535}}},
 };
 
 class XInputDecoding : public testing::TestWithParam<Case> {};

@@ -2,6 +2,8 @@
 // fields of RAWMOUSE, as the platform fills them for one mouse report.
 #include "mouse_frame.h"
 
+#include <cstdint>
+
 namespace {
 
 // The platform's five buttons; side and extra are its buttons 4 and 5, as back and forward are.
@@ -28,8 +30,8 @@ USHORT ButtonFlag(unsigned code, bool down) {
 }
 
 MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position) {
-    LONG dx = 0, dy = 0;
-    int wheel = 0, horizontalWheel = 0;
+    // Summed in 64 bits: the values of a frame may add up to more than 32 bits hold.
+    std::int64_t dx = 0, dy = 0, wheel = 0, horizontalWheel = 0;
     USHORT buttons = 0;
     bool absolute = false;
     for (const input_event& event : frame) {
@@ -39,9 +41,9 @@ MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
             switch (event.code) {
             case REL_X: dx += event.value; break;
             case REL_Y: dy += event.value; break;
-            case REL_WHEEL: if (!mouse.highResolutionWheel) wheel += event.value * WHEEL_DELTA; break;
+            case REL_WHEEL: if (!mouse.highResolutionWheel) wheel += std::int64_t{event.value} * WHEEL_DELTA; break;
             case REL_WHEEL_HI_RES: wheel += event.value; break;
-            case REL_HWHEEL: if (!mouse.highResolutionHorizontalWheel) horizontalWheel += event.value * WHEEL_DELTA; break;
+            case REL_HWHEEL: if (!mouse.highResolutionHorizontalWheel) horizontalWheel += std::int64_t{event.value} * WHEEL_DELTA; break;
             case REL_HWHEEL_HI_RES: horizontalWheel += event.value; break;
             }
         } else if (event.type == EV_ABS) {
@@ -66,20 +68,20 @@ MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
         first.lLastX = position.x;
         first.lLastY = position.y;
     } else {
-        first.lLastX = dx;
-        first.lLastY = dy;
+        first.lLastX = MotionField(dx);
+        first.lLastY = MotionField(dy);
     }
     first.usButtonFlags = buttons;
     if (wheel) {
         first.usButtonFlags |= RI_MOUSE_WHEEL;
-        first.usButtonData = static_cast<USHORT>(wheel);
+        first.usButtonData = WheelField(wheel);
     }
     made.count = 1;
     if (horizontalWheel) {
         // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
         RAWMOUSE& target = wheel ? made.mouse[made.count++] : first;
         target.usButtonFlags |= RI_MOUSE_HWHEEL;
-        target.usButtonData = static_cast<USHORT>(horizontalWheel);
+        target.usButtonData = WheelField(horizontalWheel);
     }
     return made;
 }

@@ -29,17 +29,17 @@ constexpr WheelButton kWheelButtons[] = {
 };
 
 // Takes the whole part out of an accumulated amount, keeping the rest for later.
-LONG TakeWhole(double& amount) {
+double TakeWhole(double& amount) {
     double whole = std::trunc(amount);
     amount -= whole;
-    return static_cast<LONG>(whole);
+    return whole;
 }
 
 MousePackets Motion(const PointerClasses& classes, PointerState& state, const RawPointerEvent& event) {
     MousePackets packets;
     RAWMOUSE& mouse = packets.mouse[0];
     bool moved = false, absolute = false;
-    LONG wheel[2] = {0, 0};
+    double wheel[2] = {0, 0};
     for (const auto& value : event.values) {
         if (value.number <= 1) {
             const auto& axis = classes.axes[value.number];
@@ -49,7 +49,7 @@ MousePackets Motion(const PointerClasses& classes, PointerState& state, const Ra
                 state.position[value.number] = ScaleToAbsolute(value.raw, axis.min, axis.max);
                 absolute = true;
             } else {
-                (value.number == 0 ? mouse.lLastX : mouse.lLastY) = TakeWhole(state.remainder[value.number] += value.raw);
+                (value.number == 0 ? mouse.lLastX : mouse.lLastY) = MotionField(TakeWhole(state.remainder[value.number] += value.raw));
             }
             continue;
         }
@@ -70,13 +70,13 @@ MousePackets Motion(const PointerClasses& classes, PointerState& state, const Ra
     }
     if (wheel[0]) {
         mouse.usButtonFlags = RI_MOUSE_WHEEL;
-        mouse.usButtonData = static_cast<USHORT>(wheel[0]);
+        mouse.usButtonData = WheelField(wheel[0]);
     }
     packets.count = moved || wheel[0] ? 1 : 0;
     if (wheel[1]) {
         RAWMOUSE& horizontal = packets.mouse[packets.count++];
         horizontal.usButtonFlags = RI_MOUSE_HWHEEL;
-        horizontal.usButtonData = static_cast<USHORT>(wheel[1]);
+        horizontal.usButtonData = WheelField(wheel[1]);
     }
     return packets;
 }
