@@ -68,6 +68,33 @@ TEST(Focus, FollowsTheKeyboardOfTheClientPointer) {
                         });
 }
 
+// Another client's keyboard grab (a screen locker, a menu open in another program) takes the
+// focus from the window: nothing is recorded while it lasts. A pointer grab alone leaves the focus
+// where it is, and X tells no other client of it: records go on.
+TEST(Focus, AnotherClientsKeyboardGrabStopsRecordsAndItsPointerGrabAloneDoesNot) {
+    RunningProgram running;
+    Display* display = running.display();
+    Window root = DefaultRootWindow(display);
+    auto grabKeyboard = [=] { ASSERT_EQ(XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess); };
+    auto ungrabKeyboard = [=] { XUngrabKeyboard(display, CurrentTime); };
+    // The pointer that mouse 0 moves.
+    const int pointer = running.mice->MasterId(0);
+    auto grabPointer = [=] {
+        XIEventMask mask{XIAllDevices, 0, nullptr};
+        ASSERT_EQ(XIGrabDevice(display, pointer, root, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync, False, &mask), GrabSuccess);
+    };
+    auto ungrabPointer = [=] { XIUngrabDevice(display, pointer, CurrentTime); };
+    CheckSteps(running, {
+                            {"the window has the focus", [] {}, true},
+                            {"another client grabs the keyboard", grabKeyboard, false},
+                            {"and lets it go", ungrabKeyboard, true},
+                            {"another client grabs the pointer", grabPointer, true},
+                            {"and the keyboard as well", grabKeyboard, false},
+                            {"and lets the keyboard go", ungrabKeyboard, true},
+                            {"and the pointer", ungrabPointer, true},
+                        });
+}
+
 class FocusFollowsPointer : public ::testing::TestWithParam<bool> {};
 
 // With a frame around the window, as a window manager reparents it into one, or without.

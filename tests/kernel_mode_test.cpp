@@ -15,6 +15,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -260,6 +261,45 @@ TEST_F(KernelModeTest, RecordsEveryFrameWhileFocusedAndNoneWhileNot) {
     burst(4);
     FocusOn(window);
     burst(5), recorded(5);
+    EXPECT_EQ(CloseAndReadLog(), expected);
+}
+
+// Another client's keyboard grab takes the focus from the window: no frame is recorded while it
+// lasts. Its pointer grab alone leaves the focus where it is: frames are recorded.
+TEST_F(KernelModeTest, AnotherClientsKeyboardGrabStopsRecordsAndItsPointerGrabAloneDoesNot) {
+    auto& mouse = devices.Add(4);
+    Start();
+    Window root = DefaultRootWindow(display());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool recorded;
+    };
+    const Step steps[] = {
+        {"another client grabs the keyboard",
+         [&] { ASSERT_EQ(XGrabKeyboard(display(), root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess); }, false},
+        {"and lets it go", [&] { XUngrabKeyboard(display(), CurrentTime); }, true},
+        {"another client grabs the pointer",
+         [&] { ASSERT_EQ(XGrabPointer(display(), root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime), GrabSuccess); },
+         true},
+        {"and the keyboard as well",
+         [&] { ASSERT_EQ(XGrabKeyboard(display(), root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess); }, false},
+        {"and lets both go",
+         [&] {
+             XUngrabKeyboard(display(), CurrentTime);
+             XUngrabPointer(display(), CurrentTime);
+         },
+         true},
+    };
+    // Each step, then a frame of a size of the step's own once the program has seen the step.
+    Records expected;
+    for (int i = 0; i < int(std::size(steps)); ++i) {
+        steps[i].act();
+        XSync(display(), False);
+        ASSERT_TRUE(client.WaitForEventsHandled(edit)) << steps[i].what;
+        SendRead(mouse, {Rel(REL_X, i + 1), Report()});
+        if (steps[i].recorded) expected.push_back(Record(1, Motion(i + 1, 0)));
+    }
     EXPECT_EQ(CloseAndReadLog(), expected);
 }
 
