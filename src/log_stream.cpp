@@ -15,13 +15,8 @@ void LogStream::open(const char* name) {
         failed_ = true;
         return;
     }
-    file_ = std::fopen(name, "wb");
-    if (!file_) {
-        failed_ = true;
-        return;
-    }
-    // Our own buffer is the only one: each piece goes straight to the file.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+    file_ = CreateOutputFile(name);
+    if (!file_) failed_ = true;
 }
 
 void LogStream::write(const char* record) {
@@ -49,8 +44,8 @@ void LogStream::close() {
         return;
     }
     flush();
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (!file_->Close()) failed_ = true;
+    file_.reset();
 }
 
 void LogStream::flush() {
@@ -69,5 +64,5 @@ void LogStream::flush() {
         line = lf + 1;
     }
     used_ = 0;
-    if (n > 0 && std::fwrite(out, 1, n, file_) != n) failed_ = true;
+    if (n > 0 && !file_->Write(out, n)) failed_ = true;
 }

@@ -1,8 +1,9 @@
 // LogStream: the buffered output stream that stores the packet log with CR LF line ends.
 #pragma once
 
+#include "output_file.h"
+
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 
 class LogStream {
@@ -18,7 +19,8 @@ public:
     // Appends the characters of a NUL-terminated record; they reach the file
     // 4096 at a time. Dropped (and failed() set) if the stream is closed.
     void write(const char* record);
-    // Writes what is buffered and closes the file; failed() if not open.
+    // Writes what is buffered and closes the file; failed() if not open. What the file has not
+    // taken yet gets a second, then it is lost.
     void close();
 
     bool is_open() const { return file_ != nullptr; }
@@ -30,7 +32,7 @@ private:
     // Hands the buffered characters to the file, LF stored as CR LF.
     void flush();
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<OutputFile> file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;

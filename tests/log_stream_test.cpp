@@ -14,10 +14,15 @@
 #include <string>
 
 #ifndef _WIN32
+#include "log_fifo.h"
+
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <future>
 #endif
 
 namespace fs = std::filesystem;
@@ -220,6 +225,12 @@ const FailureCase failureCases[] = {
          log.close();
      },
      "first\r\n"},
+#ifndef _WIN32
+    // The open never waits for a reader, so it fails.
+    {"FifoWithoutReader",
+     [](const fs::path& path) { return mkfifo(path.c_str(), 0600) == 0; },
+     openWriteClose, std::nullopt},
+#endif
 };
 
 class LogStreamFailureTest : public LogStreamTest, public testing::WithParamInterface<FailureCase> {};
@@ -281,5 +292,72 @@ TEST_F(LogStreamTest, RefusedWriteSetsFailedForGood) {
     EXPECT_TRUE(atClose.failed());
     EXPECT_FALSE(atClose.is_open());
 }
+
+#ifndef _WIN32
+// Records of 100 characters, each stored in 101 bytes.
+std::string Records(int count, char letter) {
+    std::string records;
+    for (int i = 0; i < count; ++i) records += std::string(99, letter) + "\n";
+    return records;
+}
+
+std::string Stored(const std::string& records) {
+    std::string stored;
+    for (char c : records) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return stored;
+}
+
+// A reader that falls behind loses nothing: what the FIFO does not take waits for it, and the
+// stream goes on without waiting.
+TEST_F(LogStreamTest, FifoReaderBehindLosesNothing) {
+    LogFifo fifo(logPath.string());
+    LogStream log;
+    log.open(logPath.string().c_str());
+    ASSERT_TRUE(log.is_open());
+    // 100 kB: many times what the pipe holds.
+    const std::string records = Records(1000, 'r');
+    for (std::size_t at = 0; at < records.size(); at += 100) log.write(records.substr(at, 100).c_str());
+    EXPECT_FALSE(log.failed());
+    auto reader = std::async(std::launch::async, [&] { return fifo.Read(); });
+    log.close();
+    EXPECT_FALSE(log.failed());
+    EXPECT_EQ(reader.get(), Stored(records));
+}
+
+// Only a full queue refuses a write: the piece that does not fit is lost, and no later record
+// reaches the file.
+TEST_F(LogStreamTest, FifoQueueFullRefusesTheWriteForGood) {
+    LogFifo fifo(logPath.string());
+    LogStream log;
+    log.open(logPath.string().c_str());
+    const std::string records = Records(static_cast<int>(OutputFile::kQueueLimit / 100) + 100, 'q');
+    for (std::size_t at = 0; at < records.size(); at += 100) log.write(records.substr(at, 100).c_str());
+    EXPECT_TRUE(log.failed());
+    log.write("later\n");
+    auto reader = std::async(std::launch::async, [&] { return fifo.Read(); });
+    log.close();
+    EXPECT_FALSE(log.is_open());
+
+    // What the FIFO got is the records up to the queue's limit, whole pieces of them.
+    const std::string stored = reader.get();
+    EXPECT_GE(stored.size(), OutputFile::kQueueLimit);
+    EXPECT_LT(stored.size(), Stored(records).size());
+    EXPECT_EQ(stored, Stored(records).substr(0, stored.size()));
+    EXPECT_EQ(stored.find("later"), std::string::npos);
+}
+
+// Closing gives up on a reader that never reads, and what it did not take is lost.
+TEST_F(LogStreamTest, FifoCloseGivesUpOnAReaderThatNeverReads) {
+    LogFifo fifo(logPath.string());
+    LogStream log;
+    log.open(logPath.string().c_str());
+    log.write(Records(100, 'n').c_str());
+    EXPECT_FALSE(log.failed());
+    auto closing = std::async(std::launch::async, [&] { log.close(); });
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "closing waits for the reader";
+    EXPECT_TRUE(log.failed());
+    EXPECT_FALSE(log.is_open());
+}
+#endif
 
 }  // namespace

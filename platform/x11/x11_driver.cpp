@@ -8,6 +8,7 @@
 // at every packet: a wake-up costs the same and then serves several packets.
 #include "x11_driver.h"
 
+#include "descriptor_output.h"
 #include "error_box.h"
 #include "user32.h"
 
@@ -227,6 +228,10 @@ bool X11Driver::Wait() {
     std::vector<pollfd> fds{{xcb_get_file_descriptor(connection_->xcb), input, 0},
                             {signals_->Descriptor(), POLLIN, 0}};
     for (auto& watched : watches_) fds.push_back({watched.fd, input, 0});
+    // Files whose queue waits for their descriptor to take more.
+    const std::size_t firstOutput = fds.size();
+    std::vector<DescriptorOutput*> outputs(DescriptorOutput::Waiting().begin(), DescriptorOutput::Waiting().end());
+    for (auto* output : outputs) fds.push_back({output->Descriptor(), POLLOUT, 0});
     // The wait ends when a paint or Xlib's round trip is due, and a stream's gathering is done.
     std::optional<std::chrono::steady_clock::time_point> due = paintDue_;
     auto atLatest = [&](std::chrono::steady_clock::time_point time) {
@@ -241,6 +246,8 @@ bool X11Driver::Wait() {
         timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
     }
     const bool ready = ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) > 0;
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (fds[firstOutput + i].revents) outputs[i]->WriteQueued();
     return streaming_ || (ready && fds[0].revents != 0);
 }
 
