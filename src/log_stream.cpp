@@ -16,7 +16,11 @@ void LogStream::open(const char* name) {
         return;
     }
     file_ = CreateOutputFile(name);
-    if (!file_) failed_ = true;
+    if (!file_) {
+        failed_ = true;
+        return;
+    }
+    AddIdleFlush(*this);
 }
 
 void LogStream::write(const char* record) {
@@ -27,6 +31,7 @@ void LogStream::write(const char* record) {
     }
     if (!buffer_) buffer_ = std::make_unique<char[]>(bufferSize);
     for (std::size_t left = std::strlen(record); left > 0;) {
+        if (used_ == 0) bufferedSince_ = std::chrono::steady_clock::now();
         std::size_t piece = std::min(left, bufferSize - used_);
         std::memcpy(buffer_.get() + used_, record, piece);
         used_ += piece, record += piece, left -= piece;
@@ -43,10 +48,18 @@ void LogStream::close() {
         failed_ = true;
         return;
     }
+    RemoveIdleFlush(*this);
     flush();
     if (!file_->Close()) failed_ = true;
     file_.reset();
 }
+
+std::optional<std::chrono::steady_clock::time_point> LogStream::WriteDue() const {
+    if (used_ == 0 || failed_) return std::nullopt;
+    return bufferedSince_ + heldAtMost;
+}
+
+void LogStream::WriteHeld() { flush(); }
 
 void LogStream::flush() {
     char out[2 * bufferSize];

@@ -1,12 +1,17 @@
 // LogStream: the buffered output stream that stores the packet log with CR LF line ends.
 #pragma once
 
+#include "idle_flush.h"
 #include "output_file.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
-class LogStream {
+// While open, what it buffers is also written a second after it was buffered, by the event loop,
+// so that the file can be followed at any rate.
+class LogStream : private HeldOutput {
 public:
     LogStream() = default;
     LogStream(const LogStream&) = delete;
@@ -17,7 +22,8 @@ public:
     // closed and failed() turns true; opening an open stream also fails.
     void open(const char* name);
     // Appends the characters of a NUL-terminated record; they reach the file
-    // 4096 at a time. Dropped (and failed() set) if the stream is closed.
+    // 4096 at a time, or a second after they were buffered. Dropped (and
+    // failed() set) if the stream is closed.
     void write(const char* record);
     // Writes what is buffered and closes the file; failed() if not open. What the file has not
     // taken yet gets a second, then it is lost.
@@ -29,12 +35,17 @@ public:
 private:
     static constexpr std::size_t bufferSize = 4096;
 
+    static constexpr std::chrono::seconds heldAtMost{1};
+
     // Hands the buffered characters to the file, LF stored as CR LF.
     void flush();
+    std::optional<std::chrono::steady_clock::time_point> WriteDue() const override;
+    void WriteHeld() override;
 
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::chrono::steady_clock::time_point bufferedSince_;  // of the oldest character buffered
     bool failed_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,32 @@ TEST_F(LogStreamTest, FileLagsUntilBufferHoldsFullPiece) {
 
     log.close();
     EXPECT_EQ(readFile(logPath), stored + "XY\r\n");
+    EXPECT_FALSE(log.failed());
+}
+
+// The event loop writes out what has been buffered for a second, whatever the rate.
+TEST_F(LogStreamTest, BufferedCharactersFallDueASecondAfterTheOldest) {
+    LogStream log;
+    log.open(logPath.string().c_str());
+    EXPECT_FALSE(IdleFlushDue());
+    const auto before = std::chrono::steady_clock::now();
+    log.write("first\n");
+    const auto after = std::chrono::steady_clock::now();
+    const auto due = IdleFlushDue();
+    ASSERT_TRUE(due);
+    EXPECT_GE(*due, before + std::chrono::seconds(1));
+    EXPECT_LE(*due, after + std::chrono::seconds(1));
+
+    IdleFlush(*due - std::chrono::milliseconds(1));
+    EXPECT_EQ(fs::file_size(logPath), 0u);
+    log.write("second\n");
+    EXPECT_EQ(IdleFlushDue(), due);
+    IdleFlush(*due);
+    EXPECT_EQ(readFile(logPath), "first\r\nsecond\r\n");
+    EXPECT_FALSE(IdleFlushDue());
+
+    log.close();
+    EXPECT_EQ(readFile(logPath), "first\r\nsecond\r\n");
     EXPECT_FALSE(log.failed());
 }
 

@@ -2,8 +2,11 @@
 // message loop. The one file that names the driver's concrete classes.
 #include "driver.h"
 #include "form_window.h"
+#include "idle_flush.h"
 #include "memo_window.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -21,12 +24,23 @@ public:
     std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) override { return std::make_unique<Win32FormWindow>(instance_, form); }
 
     // Ends with the application, or at the quit message that a form window posts when the
-    // application ends while GetMessage waits.
+    // application ends while the loop waits. When the queue runs dry, output held back that is
+    // due is written, and the wait ends when the next falls due.
     void Run(TApplication& application) override {
         MSG msg;
-        while (!application.Terminated() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+        while (!application.Terminated()) {
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) break;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            IdleFlush(now);
+            DWORD timeout = INFINITE;
+            if (auto due = IdleFlushDue())
+                timeout = static_cast<DWORD>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()));
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
         }
     }
 

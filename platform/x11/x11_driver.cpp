@@ -10,6 +10,7 @@
 
 #include "descriptor_output.h"
 #include "error_box.h"
+#include "idle_flush.h"
 #include "user32.h"
 
 #include <xcb/xcbext.h>
@@ -84,6 +85,7 @@ void X11Driver::RunUntil(const std::function<bool()>& done) {
         if (done()) break;
         const bool watchedRead = ReadWatched();
         NoteTraffic(found || watchedRead);
+        IdleFlush(std::chrono::steady_clock::now());
         readX = watchedRead || signals_->Pending() || Wait();
     }
 }
@@ -239,6 +241,7 @@ bool X11Driver::Wait() {
     };
     if (xlibUnsynced_ && !probe_) atLatest(lastSync_ + kErrorDelay);
     if (streaming_) atLatest(*lastFound_ + kGather);
+    if (auto flushDue = IdleFlushDue()) atLatest(*flushDue);
     timespec timeout{};
     if (due) {
         auto left = std::max(std::chrono::nanoseconds::zero(), *due - std::chrono::steady_clock::now());
