@@ -1,8 +1,6 @@
 # The packages users install, made by cpack (scripts/package.sh): on Linux a Debian package of
 # what `cmake --install` puts on a desktop; on Windows a zip of the executable, the licence and a
 # short README.txt.
-set(CPACK_PACKAGE_VENDOR "the Mistrel developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the separate movement of several mice")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
@@ -18,6 +16,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Mistrel developers <dev@mistrel.invalid>")
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the separate movement of several mice")
   # What the program links, found by dpkg-shlibdeps. Nothing is loaded at run time.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
