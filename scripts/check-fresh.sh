@@ -125,7 +125,8 @@ unpack_root() {
   for file in /etc/apt/apt.conf.d/*; do
     dpkg -S "$file" >/dev/null 2>&1 || cp "$file" "$root/etc/apt/apt.conf.d/"
   done
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # debootstrap leaves /etc/hosts out, so that "localhost" would not resolve there.
+  cp /etc/resolv.conf /etc/hosts "$root/etc/"
 }
 
 # The root of the README's commands: the committed tree in a root of its own.
