@@ -7,8 +7,10 @@
 #include "ending_signals.h"
 #include "focus_tracker.h"
 #include "form_window.h"
+#include "loop_schedule.h"
 
-#include <chrono>
+#include <poll.h>
+
 #include <functional>
 #include <optional>
 #include <memory>
@@ -41,22 +43,22 @@ private:
     struct Watched {
         int fd;
         std::function<bool()> ready;
-        bool more = false;  // the last batch left something, which the descriptor may not show
+        bool due = false;  // readable at the last wait, or the last batch left more
     };
 
-    // Delivers messages until done says so.
+    // Delivers messages until done says so, doing what the schedule says next.
     void RunUntil(const std::function<bool()>& done);
-    bool HandleX(const std::function<bool()>& done, bool read);
-    bool ReadWatched();
-    // Whether input keeps coming, from whether the last reads found any.
-    void NoteTraffic(bool found);
-    // Paints the labels and controls that changed, at most once a display frame; true when it
-    // painted.
-    bool PaintWhenDue();
-    // Makes Xlib's round trip when it is due; true when it made it.
-    bool SyncXlibWhenDue();
+    // Handles the events already read (and the ending signals); stops early when done says so.
+    void HandleQueued(const std::function<bool()>& done);
+    void Handle(xcb_generic_event_t* event);
+    LoopSchedule::Facts Facts();
+    void ReadConnection(LoopSchedule::Clock::time_point now);
+    void ReadWatched(LoopSchedule::Clock::time_point now);
+    void Paint(LoopSchedule::Clock::time_point now);
+    void ProbeErrors(LoopSchedule::Clock::time_point now);
+    // The one wait over every descriptor; marks what it found ready.
+    void Wait(const LoopSchedule::Step& step);
     void Dispatch(const xcb_generic_event_t& event);
-    bool Wait();
     void CloseMainWindow();
 
     std::unique_ptr<Connection> connection_;
@@ -65,14 +67,12 @@ private:
     std::vector<X11FormWindow*> windows_;  // the first is the main window
     std::vector<XEventHandler*> handlers_;
     std::vector<Watched> watches_;
+    LoopSchedule schedule_;
+    std::vector<pollfd> waitFds_;  // kept between waits, so that a wait allocates nothing
     long handledSinceTrim_ = 0;
-    bool xlibUnsynced_ = false;  // Xlib requests made since its last round trip
-    std::chrono::steady_clock::time_point lastSync_;
+    bool backlog_ = false;        // the server had sent more than the last read took
+    bool unsent_ = false;         // drawing requests made since the last flush
+    bool xlibUnsynced_ = false;   // Xlib requests made since its last round trip
     std::optional<unsigned> probe_;  // the sequence number of the request that Xlib's round trip waits for
-    std::chrono::steady_clock::time_point lastPaint_;
-    std::optional<std::chrono::steady_clock::time_point> paintDue_;  // a paint waits until then
-    std::optional<std::chrono::steady_clock::time_point> lastFound_;  // the last read that found events
-    bool streaming_ = false;
-    bool backlog_ = false;  // the server had sent more than was read when the queue last ran dry
-    std::chrono::steady_clock::time_point lastFlush_;
+    bool probeAnswered_ = false;
 };
