@@ -1,9 +1,12 @@
 // The pacing of a window's repaints, with one USER32 timer that runs only while a paint waits.
+// The system paints when the message queue runs dry; when the next paint may come is the loop
+// schedule's rule, the X11 driver's too.
 #include "paint_pacer.h"
+
+#include "loop_schedule.h"
 
 namespace {
 
-constexpr auto kPaintInterval = std::chrono::milliseconds(16);
 constexpr UINT_PTR kTimerId = 1;
 
 }  // namespace
@@ -12,7 +15,7 @@ void PaintPacer::Changed() {
     changed_ = true;
     // A paint is coming, or the timer will ask for one: either takes this change along.
     if (invalid_ || timing_) return;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastPaint_ + kPaintInterval - std::chrono::steady_clock::now());
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(LoopSchedule::NextPaint(lastPaint_) - std::chrono::steady_clock::now());
     if (wait.count() <= 0) {
         Invalidate();
     } else {
