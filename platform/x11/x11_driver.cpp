@@ -33,6 +33,7 @@ void X11Driver::Initialize() {
     // Raw input goes to the program only while its main window is the active window, and not
     // while an error box waits for the user.
     SetRawInputReceiver([this](HRAWINPUT packet) {
+        ++delivered_;
         if (windows_.empty() || ShowingError() || !focus_ || !focus_->Active()) return;
         windows_.front()->Form().Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet));
     });
@@ -154,6 +155,7 @@ void X11Driver::ReadConnection(LoopSchedule::Clock::time_point now) {
 // gathering, when the wait did not look at them.
 void X11Driver::ReadWatched(LoopSchedule::Clock::time_point now) {
     const bool all = std::none_of(watches_.begin(), watches_.end(), [](const Watched& watched) { return watched.due; });
+    const long delivered = delivered_;
     bool more = false;
     for (auto& watched : watches_) {
         if (!watched.due && !all) continue;
@@ -165,7 +167,10 @@ void X11Driver::ReadWatched(LoopSchedule::Clock::time_point now) {
         }
         more = more || watched.due;
     }
-    schedule_.ReadWatched(!watches_.empty(), more, now);
+    // The packets' tracks are drawn as they are delivered.
+    const bool found = delivered_ != delivered;
+    unsent_ = unsent_ || found;
+    schedule_.ReadWatched(found, more, now);
 }
 
 void X11Driver::Paint(LoopSchedule::Clock::time_point now) {

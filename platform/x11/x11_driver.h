@@ -70,6 +70,7 @@ private:
     LoopSchedule schedule_;
     std::vector<pollfd> waitFds_;  // kept between waits, so that a wait allocates nothing
     long handledSinceTrim_ = 0;
+    long delivered_ = 0;          // raw input packets, to tell a batch that found some
     bool backlog_ = false;        // the server had sent more than the last read took
     bool unsent_ = false;         // drawing requests made since the last flush
     bool xlibUnsynced_ = false;   // Xlib requests made since its last round trip
