@@ -53,6 +53,9 @@ public:
     TMemo() : TControl(ControlKind::Memo), Lines(&lines_) {
         lines_.OnAdd = [this] { if (OnTextChanged) OnTextChanged(*this); };
     }
+    // Lines and its store's OnAdd point into the memo itself.
+    TMemo(const TMemo&) = delete;
+    TMemo& operator=(const TMemo&) = delete;
     TMemoLines* const Lines;
 
 private:

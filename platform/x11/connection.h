@@ -1,5 +1,7 @@
 // The one connection to the X server: display, visual, colours, fonts and atoms. XCB owns its
-// event queue, so events are read one by one and a backlog never stays in memory.
+// event queue, which the loop reads a buffer at a time; an Xlib round trip, though, reads at once
+// everything the server has sent, so a backlog can pass through memory (the benchmark's: 8 MB
+// rising to 52 MB) until the loop, idle again, gives it back.
 #pragma once
 
 #include "font_cache.h"
