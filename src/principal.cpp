@@ -2,6 +2,7 @@
 // WM_INPUT to the packet reader, and closing the log when it closes.
 #include "principal.h"
 
+#include "device_notes.h"
 #include "log_stream.h"
 #include "raw_input.h"
 
@@ -31,6 +32,9 @@ void TForm1::FormCreate(TObject*) {
     tracks[1] = {150, 150};
     tracks[2] = {100, 100};
     if (raw_input_init(this) == 0) std::printf("raw_input_init() failed\n");
+    // Why a mouse is not read shows where the user looks as well: after the device lines, the
+    // newest lines when the window opens.
+    for (const String& note : DeviceNotes()) Memo1->Lines->Add(note);
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {

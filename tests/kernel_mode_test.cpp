@@ -366,6 +366,21 @@ TEST_F(KernelModeTest, SaysWhichNodesItCannotReadAndNeverOpensAKeyboard) {
     EXPECT_EQ(keyboard.Opens() + receiver.Opens() + touchpad.Opens(), 0);
 }
 
+// What a device calls itself reaches the terminal with its control characters and the bytes that
+// are not UTF-8 escaped: a name cannot forge a line or act on the terminal. Valid UTF-8 stays.
+TEST_F(KernelModeTest, NamesArePrintedWithControlsAndInvalidBytesEscaped) {
+    devices.AddUnopenableMouse(3, "Souris \xc3\xa9\tperdue \\ \xff");
+    devices.Add(4);
+    devices.Add(7, {MockKind::MouseAndKeyboard, "Receiver\nMouse: num 1, usFlags=0000 forged\x1b[2J"});
+    Start();
+    const std::string lines =
+        "/dev/input/event3 (Souris \xc3\xa9\\x09perdue \\\\ \\xff): cannot be opened: No such file or directory\n"
+        "/dev/input/event7 (Receiver\\x0aMouse: num 1, usFlags=0000 forged\\x1b[2J): a keyboard and mouse in one device; not read, as "
+        "Mistrel never reads a keyboard\n";
+    EXPECT_TRUE(WaitUntil([&] { return program->Stdout() == lines; })) << program->Stdout();
+    CloseAndReadLog();
+}
+
 // When DISPLAY names a host the X server may be another machine's, and so may the mice: the
 // program reads them through X11 alone, Xvfb's own mouse with them, and opens no node.
 TEST(KernelModeStart, NotWhenTheDisplayNamesAHost) {

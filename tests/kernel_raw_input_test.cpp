@@ -7,6 +7,7 @@
 #include "mock_input_devices.h"
 #include "modules.h"
 
+#include <libudev.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -35,10 +36,11 @@ protected:
         SetRawInputSources({});
     }
 
-    // Opens the source as the platform's start-up does; returns what it printed.
-    std::string Open() {
+    // Starts the source as the platform's start-up does, or one made by the test; returns what it
+    // printed.
+    std::string Open(std::unique_ptr<KernelRawInput> made = nullptr) {
         testing::internal::CaptureStdout();
-        source = OpenKernelRawInput();
+        source = made ? StartKernelRawInput(std::move(made), notes) : OpenKernelRawInput(notes);
         std::string printed = testing::internal::GetCapturedStdout();
         if (!source) return printed;
         SetRawInputSources({source.get()});
@@ -95,6 +97,7 @@ protected:
 
     MockInputDevices devices;
     std::unique_ptr<KernelRawInput> source;
+    std::vector<std::string> notes;  // what start-up said about mice it cannot read
     std::vector<RAWINPUT> packets;
 };
 
@@ -255,6 +258,72 @@ TEST_F(KernelRawInputTest, LostEventsGiveBackTheButtonsWithoutMadeUpPackets) {
     EXPECT_EQ(packets[2].data.mouse.usButtonFlags, 0x0008);
 }
 
+// A udev monitor whose socket overflows when told: everything waiting on it is lost, and the
+// receive fails with ENOBUFS, as the kernel reports it.
+class OverflowingMonitor : public KernelRawInput {
+public:
+    bool overflow = false;
+
+protected:
+    udev_device* ReceiveDevice(udev_monitor* monitor) override {
+        if (!overflow) return KernelRawInput::ReceiveDevice(monitor);
+        overflow = false;
+        while (udev_device* lost = KernelRawInput::ReceiveDevice(monitor)) udev_device_unref(lost);
+        errno = ENOBUFS;
+        return nullptr;
+    }
+};
+
+// After an overflow the devices are listed again: a mouse whose coming was lost is read with a
+// handle of its own, one whose going was lost is dropped.
+TEST_F(KernelRawInputTest, AfterTheMonitorLostEventsTheDevicesAreListedAgain) {
+    devices.Add(4);
+    auto made = std::make_unique<OverflowingMonitor>();
+    OverflowingMonitor& monitor = *made;
+    ASSERT_EQ(Open(std::move(made)), "");
+    auto list = List();
+    Register();
+
+    monitor.overflow = true;
+    auto& late = devices.Add(6);
+    devices.Unplug(4);
+    late.Send({Rel(REL_X, 6), Report()});
+    ASSERT_TRUE(ReadPackets(1)) << "the mouse plugged in during the overflow is not read";
+    EXPECT_NE(Handle(packets[0]), list[0].hDevice);
+    auto listed = List();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].hDevice, Handle(packets[0]));
+}
+
+// A source that cannot watch the first mouse it opens, as when the epoll set is full.
+class UnwatchableFirstMouse : public KernelRawInput {
+protected:
+    int WatchDescriptor(int epoll, int fd, epoll_event& watch) override {
+        if (watched_++ > 0) return KernelRawInput::WatchDescriptor(epoll, fd, watch);
+        errno = ENOSPC;
+        return -1;
+    }
+
+private:
+    int watched_ = 0;
+};
+
+// A mouse that cannot be watched gets one line, a note for the memo, and is not listed as if it
+// were read; the others are read.
+TEST_F(KernelRawInputTest, AMouseThatCannotBeWatchedIsSaidAndNotListed) {
+    devices.Add(4);
+    auto& watched = devices.Add(5);
+    ASSERT_EQ(Open(std::make_unique<UnwatchableFirstMouse>()),
+              "/dev/input/event4 (Mock Mouse): cannot be watched for input: No space left on device\n");
+    ASSERT_EQ(notes, std::vector<std::string>{"/dev/input/event4 (Mock Mouse): cannot be watched for input: No space left on device"});
+    auto list = List();
+    ASSERT_EQ(list.size(), 1u);
+    Register();
+    watched.Send({Rel(REL_X, 5), Report()});
+    ASSERT_TRUE(ReadPackets(1));
+    EXPECT_EQ(Handle(packets[0]), list[0].hDevice);
+}
+
 // Kernel mode or not, and the lines start-up prints, for the devices there are.
 TEST(KernelRawInputStart, SaysWhyAMouseCannotBeRead) {
     struct Case {
@@ -286,8 +355,13 @@ TEST(KernelRawInputStart, SaysWhyAMouseCannotBeRead) {
         MockInputDevices devices;
         c.plug(devices);
         testing::internal::CaptureStdout();
-        auto source = OpenKernelRawInput();
+        std::vector<std::string> notes;
+        auto source = OpenKernelRawInput(notes);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.name;
+        // Each line says why a mouse is not read: each is a note for the memo too.
+        std::string noted;
+        for (const auto& note : notes) noted += note + "\n";
+        EXPECT_EQ(noted, c.printed) << c.name;
         EXPECT_EQ(source != nullptr, c.kernelMode) << c.name;
         if (!source) continue;
         std::vector<RAWINPUTDEVICELIST> listed;

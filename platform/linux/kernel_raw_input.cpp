@@ -3,6 +3,8 @@
 // never grabbed, keyboards are never opened.
 #include "kernel_raw_input.h"
 
+#include "printable_name.h"
+
 #include <libudev.h>
 
 #include <sys/epoll.h>
@@ -41,26 +43,46 @@ bool IsMouseNode(udev_device* device) {
     return EventNumber(device) >= 0 && Property(device, "ID_INPUT_MOUSE") && !Property(device, "ID_INPUT_KEYBOARD");
 }
 
-// The node and the device's name, as the diagnostics name a device.
+// The node and the device's name, as the diagnostics name a device: printable, whatever the
+// device calls itself.
 std::string Label(udev_device* device) {
-    std::string label = udev_device_get_devnode(device);
+    std::string label = PrintableName(udev_device_get_devnode(device));
     udev_device* parent = udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
-    if (const char* name = parent ? udev_device_get_sysattr_value(parent, "name") : nullptr) label += std::string(" (") + name + ")";
+    if (const char* name = parent ? udev_device_get_sysattr_value(parent, "name") : nullptr) label += " (" + PrintableName(name) + ")";
     return label;
+}
+
+// The input nodes udev knows now; the caller unrefs them.
+std::vector<udev_device*> ScanNodes(udev* context) {
+    udev_enumerate* enumerate = udev_enumerate_new(context);
+    udev_enumerate_add_match_subsystem(enumerate, "input");
+    udev_enumerate_add_match_sysname(enumerate, "event*");
+    udev_enumerate_scan_devices(enumerate);
+    std::vector<udev_device*> found;
+    udev_list_entry* entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
+        if (udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry))) found.push_back(device);
+    udev_enumerate_unref(enumerate);
+    return found;
 }
 
 }  // namespace
 
-KernelRawInput::KernelRawInput(udev* context) : udev_(context) {}
+KernelRawInput::KernelRawInput() : udev_(udev_new()) {}
 
 KernelRawInput::~KernelRawInput() {
     nodes_.clear();
     if (monitor_) udev_monitor_unref(monitor_);
     if (epoll_ >= 0) close(epoll_);
-    udev_unref(udev_);
+    if (udev_) udev_unref(udev_);
 }
 
+udev_device* KernelRawInput::ReceiveDevice(udev_monitor* monitor) { return udev_monitor_receive_device(monitor); }
+
+int KernelRawInput::WatchDescriptor(int epoll, int fd, epoll_event& watch) { return epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &watch); }
+
 bool KernelRawInput::Watch() {
+    if (!udev_) return false;
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
     if (epoll_ < 0 || !monitor_) return false;
@@ -94,20 +116,28 @@ bool KernelRawInput::OpenMouse(Node& node, const std::string& devnode) {
     node.mouse = KernelMouse::Open(devnode, node.label);
     if (!node.mouse) {
         int error = errno;
+        std::string line = node.label + ": cannot be opened: " + std::strerror(error);
         if (error == EACCES || error == EPERM)
-            std::printf("%s: cannot be opened: %s. Give your user access to mice with Mistrel's udev rule or the input group: "
-                        "see \"Several mice on Wayland\" in README.md\n",
-                        node.label.c_str(), std::strerror(error));
-        else
-            std::printf("%s: cannot be opened: %s\n", node.label.c_str(), std::strerror(error));
+            line +=
+                ". Give your user access to mice with Mistrel's udev rule or the input group: see \"Several mice on Wayland\" in README.md";
+        SayUnread(line);
         return false;
     }
     node.key = nextKey_++;
     epoll_event watch{};
     watch.events = EPOLLIN;
     watch.data.u64 = node.key;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, node.mouse->Descriptor(), &watch);
+    if (WatchDescriptor(epoll_, node.mouse->Descriptor(), watch) != 0) {
+        SayUnread(node.label + ": cannot be watched for input: " + std::strerror(errno));
+        node.mouse.reset();
+        return false;
+    }
     return true;
+}
+
+void KernelRawInput::SayUnread(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    if (notes_) notes_->push_back(line);
 }
 
 // Handles are given at the first listing or registration, when the platform has been handed its
@@ -170,14 +200,31 @@ void KernelRawInput::ReadMouse(std::uint64_t key, bool hungUp) {
 
 bool KernelRawInput::ReadMonitor() {
     for (int i = 0; i < kUeventsPerBatch; ++i) {
-        udev_device* device = udev_monitor_receive_device(monitor_);
-        if (!device) return false;
+        udev_device* device = ReceiveDevice(monitor_);
+        if (!device) {
+            // Anything but an empty socket (an overflow, ENOBUFS, when many devices change at once)
+            // may have lost a device's coming or going.
+            if (errno != EAGAIN && errno != EWOULDBLOCK) ListAgain();
+            return false;
+        }
         const char* action = udev_device_get_action(device);
         if (action && std::strcmp(action, "add") == 0) Add(device);
         if (action && std::strcmp(action, "remove") == 0) Remove(udev_device_get_syspath(device));
         udev_device_unref(device);
     }
     return true;
+}
+
+void KernelRawInput::ListAgain() {
+    std::vector<udev_device*> found = ScanNodes(udev_);
+    std::erase_if(nodes_, [&](const Node& node) {
+        return std::none_of(found.begin(), found.end(),
+                            [&](udev_device* device) { return node.syspath == udev_device_get_syspath(device); });
+    });
+    for (udev_device* device : found) {
+        Add(device);
+        udev_device_unref(device);
+    }
 }
 
 bool KernelRawInput::ReadsAMouse() const {
@@ -188,32 +235,24 @@ void KernelRawInput::Remove(const std::string& syspath) {
     std::erase_if(nodes_, [&](const Node& node) { return node.syspath == syspath; });
 }
 
-std::unique_ptr<KernelRawInput> OpenKernelRawInput() {
-    udev* context = udev_new();
-    if (!context) return nullptr;
-    std::unique_ptr<KernelRawInput> source(new KernelRawInput(context));
-    if (!source->Watch()) return nullptr;
+std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes) {
+    return StartKernelRawInput(std::unique_ptr<KernelRawInput>(new KernelRawInput), notes);
+}
 
-    udev_enumerate* enumerate = udev_enumerate_new(context);
-    udev_enumerate_add_match_subsystem(enumerate, "input");
-    udev_enumerate_add_match_sysname(enumerate, "event*");
-    udev_enumerate_scan_devices(enumerate);
-    std::vector<udev_device*> found;
-    udev_list_entry* entry;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
-        if (udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry))) found.push_back(device);
-    udev_enumerate_unref(enumerate);
+std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes) {
+    if (!source->Watch()) return nullptr;
+    std::vector<udev_device*> found = ScanNodes(source->udev_);
 
     // Without a mouse node there is nothing to say: X11 alone reads the mice, as it always did.
     bool mouseNodes = std::any_of(found.begin(), found.end(), IsMouseNode);
+    source->notes_ = &notes;
     for (udev_device* device : found) {
         if (mouseNodes) source->Add(device);
         udev_device_unref(device);
     }
-    if (!mouseNodes) return nullptr;
-    if (!source->ReadsAMouse()) {
-        std::printf("No mouse device could be opened: Mistrel reads the mice through X11 alone\n");
-        return nullptr;
-    }
+    if (mouseNodes && !source->ReadsAMouse())
+        source->SayUnread("No mouse device could be opened: Mistrel reads the mice through X11 alone");
+    source->notes_ = nullptr;
+    if (!mouseNodes || !source->ReadsAMouse()) return nullptr;
     return source;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+struct epoll_event;
 struct udev;
 struct udev_device;
 struct udev_monitor;
@@ -36,8 +37,17 @@ public:
     // something was left for the next batch.
     bool ReadBatch();
 
+protected:
+    KernelRawInput();
+    // The two system calls whose failures tests make through a source of their own: the udev
+    // monitor's next device (null with errno set: EAGAIN when none is waiting, ENOBUFS when
+    // events were lost), and watching a mouse's descriptor (0, or -1 with errno set).
+    virtual udev_device* ReceiveDevice(udev_monitor* monitor);
+    virtual int WatchDescriptor(int epoll, int fd, epoll_event& watch);
+
 private:
-    friend std::unique_ptr<KernelRawInput> OpenKernelRawInput();
+    friend std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes);
+    friend std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes);
 
     struct Node {
         int number = 0;  // N of /dev/input/eventN
@@ -48,12 +58,15 @@ private:
         std::unique_ptr<KernelMouse> mouse;  // open mouse nodes only
     };
 
-    explicit KernelRawInput(udev* context);
     bool Watch();
     void Add(udev_device* device);
     bool OpenMouse(Node& node, const std::string& devnode);
+    // Says why a mouse cannot be read; while starting, the line goes into notes_ too.
+    void SayUnread(const std::string& line);
     void GiveHandles();
     bool ReadMonitor();
+    // Lists the nodes again, after the monitor lost events: new ones are added, gone ones dropped.
+    void ListAgain();
     // Reads one mouse; a mouse whose read stopped at the cap goes into heldNext_.
     void ReadMouse(std::uint64_t key, bool hungUp);
     void Remove(const std::string& syspath);
@@ -61,6 +74,7 @@ private:
 
     udev* udev_;
     udev_monitor* monitor_ = nullptr;
+    std::vector<std::string>* notes_ = nullptr;  // while starting
     int epoll_ = -1;
     std::vector<Node> nodes_;  // in node-number order
     std::uint64_t nextKey_ = 1;
@@ -73,5 +87,7 @@ private:
 
 // Kernel mode: the source when at least one mouse node can be opened. When mouse nodes exist but
 // none can, it says so on standard output and returns null; with no mouse node or no udev it
-// returns null and says nothing.
-std::unique_ptr<KernelRawInput> OpenKernelRawInput();
+// returns null and says nothing. The lines it prints about mice it cannot read are added to notes.
+std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes);
+// The same for a source made by a test, whose system calls fail as the test says.
+std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes);

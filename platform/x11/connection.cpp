@@ -1,6 +1,7 @@
 // Opening the display and turning toolkit colours and fonts into X ones.
 #include "connection.h"
 
+#include "printable_name.h"
 #include "resources.h"
 
 #include <X11/Xlib-xcb.h>
@@ -18,7 +19,7 @@ Display* OpenDisplay() {
     if (!display) {
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name) throw Exception("cannot open an X display: DISPLAY is not set");
-        throw Exception(String("cannot open the X display \"") + name + "\"");
+        throw Exception("cannot open the X display \"" + PrintableName(name) + "\"");
     }
     return display;
 }

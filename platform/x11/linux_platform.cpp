@@ -1,5 +1,6 @@
 // The Linux platform's start-up: the one place that names its concrete parts. It makes the X11
 // driver, the raw input sources and the built-in user32.dll that serves them.
+#include "device_notes.h"
 #include "display_name.h"
 #include "kernel_raw_input.h"
 #include "modules.h"
@@ -18,7 +19,9 @@ public:
         X11Driver::Initialize();
         // Kernel mode: the mice are read from their event devices, so that they are told apart
         // also where the X server merges them. Not when the X server may be another machine's.
-        if (!DisplayNamesHost(XDisplayString(Display().display))) kernel_ = OpenKernelRawInput();
+        std::vector<std::string> notes;
+        if (!DisplayNamesHost(XDisplayString(Display().display))) kernel_ = OpenKernelRawInput(notes);
+        SetDeviceNotes(std::move(notes));
         // In kernel mode X11 gives only its virtual devices, which have no kernel node.
         xinput_ = std::make_unique<XInputSource>(Display(), kernel_ != nullptr);
         AddEventHandler(*xinput_);

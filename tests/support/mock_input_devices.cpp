@@ -73,12 +73,15 @@ std::string InputPath() {
     return "/devices/virtual/input/input" + std::to_string(++plugged);
 }
 
-// The testbed text of an input device and its event node; without a node line, udev names the
-// node but there is none to open.
-std::string DeviceText(const std::string& input, int number, const std::string& name, MockKind kind, bool withNode) {
+// The testbed text of an input device, without its name: that is an attribute of any bytes, which
+// the text cannot hold.
+std::string InputText(const std::string& input) { return "P: " + input + "\nE: SUBSYSTEM=input\n"; }
+
+// The testbed text of an input device's event node; without a node line, udev names the node
+// but there is none to open.
+std::string NodeText(const std::string& input, int number, MockKind kind, bool withNode) {
     std::string n = std::to_string(number);
-    return "P: " + input + "\nE: SUBSYSTEM=input\nE: NAME=\"" + name + "\"\nA: name=" + name + "\n\n" +
-           "P: " + input + "/event" + n + "\n" + (withNode ? "N: input/event" + n + "\n" : "") +
+    return "P: " + input + "/event" + n + "\n" + (withNode ? "N: input/event" + n + "\n" : "") +
            "E: SUBSYSTEM=input\nE: DEVNAME=/dev/input/event" + n + "\nE: ID_INPUT=1\n" + KindProperties(kind) +
            "A: dev=13:" + std::to_string(64 + number) + "\nL: device=../../" + input.substr(input.rfind('/') + 1) + "\n";
 }
@@ -89,6 +92,16 @@ void AddText(UMockdevTestbed* testbed, const std::string& text) {
         ADD_FAILURE() << "umockdev refused the device: " << error->message;
         g_error_free(error);
     }
+}
+
+// Plugs in an input device named name and then its event node, whose "add" is what a program
+// that follows the devices acts on.
+void AddDevice(UMockdevTestbed* testbed, const std::string& input, int number, const std::string& name, MockKind kind, bool withNode) {
+    AddText(testbed, InputText(input));
+    std::string path = "/sys" + input;
+    std::vector<guint8> bytes(name.begin(), name.end());
+    umockdev_testbed_set_attribute_binary(testbed, path.c_str(), "name", bytes.data(), static_cast<int>(bytes.size()));
+    AddText(testbed, NodeText(input, number, kind, withNode));
 }
 
 }  // namespace
@@ -106,7 +119,7 @@ MockInputDevice::MockInputDevice(UMockdevTestbed* testbed, int number, MockMake 
         ADD_FAILURE() << "umockdev cannot answer the ioctls of " << node_ << ": " << error->message;
         g_error_free(error);
     }
-    AddText(testbed_, DeviceText(input_, number, make_.name, make_.kind, true));
+    AddDevice(testbed_, input_, number, make_.name, make_.kind, true);
 }
 
 MockInputDevice::~MockInputDevice() {
@@ -250,7 +263,7 @@ MockInputDevice& MockInputDevices::Add(int number, MockMake make) {
 }
 
 void MockInputDevices::AddUnopenableMouse(int number, const std::string& name) {
-    AddText(testbed_, DeviceText(InputPath(), number, name, MockKind::Mouse, false));
+    AddDevice(testbed_, InputPath(), number, name, MockKind::Mouse, false);
 }
 
 void MockInputDevices::Unplug(int number) {
