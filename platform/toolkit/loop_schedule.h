@@ -26,11 +26,11 @@ public:
 
     // What the loop finds, with nothing left queued (everything read has been handled).
     struct Facts {
-        bool unread = false;      // the server has sent more than was read: a backlog
-        bool unsent = false;      // drawing requests not yet flushed
-        bool changed = false;     // labels or controls to paint
-        bool unsynced = false;    // Xlib requests since its last round trip
-        bool probeOut = false;    // the error probe has been sent and is not answered
+        bool unread = false;    // the server has sent more than was read: a backlog
+        bool unsent = false;    // drawing requests not yet flushed
+        bool changed = false;   // labels or controls to paint
+        bool unsynced = false;  // Xlib requests since its last round trip
+        bool probeOut = false;  // the error probe has been sent and is not answered
         bool probeAnswered = false;
         std::optional<Clock::time_point> logDue;
     };

@@ -83,17 +83,29 @@ void X11Driver::RunUntil(const std::function<bool()>& done) {
         const auto now = LoopSchedule::Clock::now();
         const auto step = schedule_.Next(Facts(), now);
         switch (step.action) {
-            case Action::ReadConnection: ReadConnection(now); break;
-            case Action::ReadWatched: ReadWatched(now); break;
+            case Action::ReadConnection:
+                ReadConnection(now);
+                break;
+            case Action::ReadWatched:
+                ReadWatched(now);
+                break;
             case Action::FlushDrawing:
                 connection_->Flush(false);
                 unsent_ = false;
                 schedule_.Flushed(now);
                 break;
-            case Action::Paint: Paint(now); break;
-            case Action::ProbeErrors: ProbeErrors(now); break;
-            case Action::FlushLog: IdleFlush(now); break;
-            case Action::Wait: Wait(step); break;
+            case Action::Paint:
+                Paint(now);
+                break;
+            case Action::ProbeErrors:
+                ProbeErrors(now);
+                break;
+            case Action::FlushLog:
+                IdleFlush(now);
+                break;
+            case Action::Wait:
+                Wait(step);
+                break;
         }
     }
     connection_->Flush(false);

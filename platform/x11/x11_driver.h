@@ -70,10 +70,10 @@ private:
     LoopSchedule schedule_;
     std::vector<pollfd> waitFds_;  // kept between waits, so that a wait allocates nothing
     long handledSinceTrim_ = 0;
-    long delivered_ = 0;          // raw input packets, to tell a batch that found some
-    bool backlog_ = false;        // the server had sent more than the last read took
-    bool unsent_ = false;         // drawing requests made since the last flush
-    bool xlibUnsynced_ = false;   // Xlib requests made since its last round trip
+    long delivered_ = 0;             // raw input packets, to tell a batch that found some
+    bool backlog_ = false;           // the server had sent more than the last read took
+    bool unsent_ = false;            // drawing requests made since the last flush
+    bool xlibUnsynced_ = false;      // Xlib requests made since its last round trip
     std::optional<unsigned> probe_;  // the sequence number of the request that Xlib's round trip waits for
     bool probeAnswered_ = false;
 };
