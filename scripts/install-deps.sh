@@ -24,7 +24,8 @@ case "${1:-}" in
 esac
 
 missing=()
-for package in "${packages[@]}"; do
+# A package in two lists is looked at, and named, once.
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
