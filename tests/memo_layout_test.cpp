@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"SpacesPastTheEdge", {"abcd  "}, 4, 3, {"abcd", "  "}},
         LayoutCase{"WideCharacters", {"WWa"}, 6, 3, {"WW", "a"}},
         LayoutCase{"CharacterWiderThanTheRow", {"WWW"}, 2, 4, {"W", "W", "W"}},
+        LayoutCase{"Utf8CharactersAreWholeCharacters", {"ab\xc3\xa9\xe2\x98\x83" "cd"}, 3, 3, {"ab\xc3\xa9", "\xe2\x98\x83" "cd"}},
         LayoutCase{"CarriageReturnAndLineFeed", {"a\r\nb"}, 5, 3, {"a", "b"}},
         LayoutCase{"LineFeedAlone", {"a\nb"}, 5, 3, {"a", "b"}},
         LayoutCase{"RecordWithItsOwnLineEnd", {"a\r\n"}, 5, 3, {"a", ""}},

@@ -5,12 +5,19 @@
 
 namespace {
 
+// Where the character that starts at `at` ends: after its UTF-8 continuation bytes.
+std::size_t CharacterEnd(std::string_view text, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+}
+
 // Where the row that starts at `start` ends: as many characters as fit, at least one, then
 // back to just after the last space when the row would end inside a word.
 std::size_t RowEnd(std::string_view paragraph, std::size_t start, const CharWidths& widths, int width) {
     std::size_t end = start, lastSpace = std::string_view::npos;
     int used = 0;
-    for (; end < paragraph.size(); ++end) {
+    for (; end < paragraph.size(); end = CharacterEnd(paragraph, end)) {
         int advance = widths[static_cast<unsigned char>(paragraph[end])];
         if (used + advance > width && end > start) break;
         used += advance;

@@ -38,18 +38,19 @@ void Edge(const PaintTarget& target, int width, int height, const EdgeColors& co
     Frame(target, 1, 1, width - 2, height - 2, colors.innerTopLeft, colors.innerBottomRight);
 }
 
+// Texts are UTF-8 (what the program writes is ASCII; names the system gives may be more).
 // Where a text's ink lies relative to its origin on the baseline, and its advance.
 XGlyphInfo Extents(Connection& connection, XftFont* font, const String& text) {
     XGlyphInfo extents;
-    XftTextExtents8(connection.display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &extents);
+    XftTextExtentsUtf8(connection.display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &extents);
     return extents;
 }
 
 int TextWidth(Connection& connection, XftFont* font, const String& text) { return Extents(connection, font, text).xOff; }
 
 void Text(const PaintTarget& target, XftFont* font, TColor color, int x, int top, std::string_view text) {
-    XftDrawString8(target.text, target.connection.TextColor(color), font, x, top + font->ascent,
-                   reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
+    XftDrawStringUtf8(target.text, target.connection.TextColor(color), font, x, top + font->ascent,
+                      reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
 }
 
 // Disabled text is drawn embossed: white, and grey one pixel up and to the left of it.
@@ -58,12 +59,14 @@ void DisabledText(const PaintTarget& target, XftFont* font, int x, int top, cons
     Text(target, font, clGrayText, x, top, text);
 }
 
-// The advance of each 8-bit character of a font, measured once per font.
+// The advance of each character of a font by its first byte, measured once per font: an ASCII
+// character's own, and the font's widest for one of several bytes, so that a row never overflows.
 const CharWidths& Widths(Connection& connection, XftFont* font) {
     static std::map<XftFont*, CharWidths> tables;
     auto [table, made] = tables.try_emplace(font);
     if (made)
-        for (int i = 0; i < 256; ++i) table->second[i] = TextWidth(connection, font, String(1, static_cast<char>(i)));
+        for (int i = 0; i < 256; ++i)
+            table->second[i] = i < 0x80 ? TextWidth(connection, font, String(1, static_cast<char>(i))) : font->max_advance_width;
     return table->second;
 }
 
