@@ -154,6 +154,20 @@ const Case kCases[] = {
          EXPECT_LE(loop.paints[0] - (kStart + 50ms), 20us);
          EXPECT_EQ(loop.paints[1], loop.paints[0] + LoopSchedule::kFrame);
      }},
+    // A packet that comes as a paint falls due is read first, and that paint shows it.
+    {"PacketAsAPaintFallsDue",
+     [](ModelLoop& loop) {
+         loop.arrivals = {kStart + 50ms, kStart + 55ms};
+         loop.Run(kStart + 60ms);
+         ASSERT_EQ(loop.paints.size(), 1u);
+         loop.arrivals.push_back(loop.paints[0] + LoopSchedule::kFrame);
+     },
+     1s,
+     [](const ModelLoop& loop) {
+         ASSERT_EQ(loop.packets.size(), 3u);
+         ASSERT_EQ(loop.paints.size(), 2u);
+         EXPECT_LE(loop.packets[2].read, loop.paints[1]) << "the packet waits a frame for its paint";
+     }},
     // Every packet read within a millisecond and painted within a frame of that; about sixty paints
     // a second.
     {"StreamOf1000PacketsASecond",

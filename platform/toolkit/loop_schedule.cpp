@@ -2,6 +2,12 @@
 #include "loop_schedule.h"
 
 LoopSchedule::Step LoopSchedule::Next(const Facts& facts, Clock::time_point now) {
+    // What the wait found is read first, so that nothing known to be there is left out of a paint.
+    if (afterWait_) {
+        if (connectionToRead_) return {Action::ReadConnection};
+        if (watchedToRead_) return {Action::ReadWatched};
+        afterWait_ = false;
+    }
     if (facts.unsent && (!facts.unread || now >= lastFlush_ + kFrame)) return {Action::FlushDrawing};
     if (facts.changed && now >= NextPaint(lastPaint_)) return {Action::Paint};
     if (facts.probeOut ? facts.probeAnswered : facts.unsynced && now >= lastProbe_ + kErrorDelay) return {Action::ProbeErrors};
@@ -33,6 +39,7 @@ LoopSchedule::Step LoopSchedule::Next(const Facts& facts, Clock::time_point now)
 void LoopSchedule::Woke(bool connectionReadable, bool watchedReadable, Clock::time_point now) {
     // A stream's gathering is over: everything is read, whatever the wait saw.
     const bool gathered = streaming_ && now >= *foundLastRound_ + kGather;
+    afterWait_ = true;
     connectionToRead_ = connectionToRead_ || connectionReadable || gathered;
     watchedToRead_ = watchedToRead_ || watchedReadable || gathered;
 }
@@ -46,6 +53,8 @@ void LoopSchedule::ReadConnection(bool found, Clock::time_point now) {
 void LoopSchedule::ReadWatched(bool found, bool more, Clock::time_point now) {
     watchedToRead_ = more;
     readThisRound_ = true;
+    // A batch that left more is read again after the flush and paint that are due.
+    afterWait_ = false;
     // The connection gets its turn before the next batch.
     if (more) connectionToRead_ = true;
     if (found) Found(now);

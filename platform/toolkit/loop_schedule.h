@@ -7,8 +7,9 @@
 //   same and then serves several packets. A single packet after a quiet moment is read at once.
 // - Xlib's error round trip at most once a second.
 // - The log's idle flush when what it holds falls due.
-// - A batch of the watched descriptors that left more is read again without waiting, after the
-//   connection has had its turn.
+// - What a wait finds is read first; a batch of the watched descriptors that left more is read
+//   again without waiting, once the connection, the flush and the paint that are due have had
+//   their turn.
 // - Otherwise wait, until the first deadline, for the descriptors to have something.
 // Pure code: the loop passes the clock's time in and reports what it did.
 #pragma once
@@ -62,6 +63,7 @@ private:
 
     bool connectionToRead_ = false, watchedToRead_ = false;
     bool readThisRound_ = false;  // since the last wait
+    bool afterWait_ = false;      // what the last wait found is still to be read
     bool streaming_ = false;
     std::optional<Clock::time_point> foundThisRound_, foundLastRound_;  // the first read that found input, per round
     Clock::time_point lastPaint_{}, lastFlush_{}, lastProbe_{};
