@@ -1,11 +1,11 @@
 // The compositor that the Wayland tests run: what it offers a client, and what its tools do.
-#include "headless_sway.h"
-
 #include <gtest/gtest.h>
 #include <wayland-client.h>
 
 #include <map>
 #include <string>
+
+#include "headless_sway.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,8 +106,7 @@ HeadlessSway::HeadlessSway() {
     // Waits for the script's line, or for sway's end, with a generous bound.
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-           waitpid(pid_, nullptr, WNOHANG) == 0) {
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline && waitpid(pid_, nullptr, WNOHANG) == 0) {
         pollfd wait{readyFd, POLLIN, 0};
         if (poll(&wait, 1, 100) <= 0) continue;
         char buffer[512];
@@ -139,8 +138,9 @@ void HeadlessSway::Kill() {
 
 std::string HeadlessSway::Run(const std::vector<std::string>& words) const {
     std::string output;
-    int status = RunChild(words, {"PATH=/usr/local/bin:/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtimeDirectory_,
-                                  "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_},
+    int status = RunChild(words,
+                          {"PATH=/usr/local/bin:/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtimeDirectory_,
+                           "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_},
                           output);
     if (status != 0) throw std::runtime_error(words[0] + " failed (exit status " + std::to_string(status) + "): " + output);
     return output;

@@ -2,10 +2,11 @@
 // devices and no XWayland, in a runtime directory of its own, stopped at the end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 // A picture taken from the compositor's output, 8 bits per channel, rows top to bottom.
 struct Screenshot {

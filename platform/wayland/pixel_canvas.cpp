@@ -1,0 +1,59 @@
+// Lines and ellipses rasterised in memory, pixel for pixel as the X server and the X11 canvas
+// draw them.
+#include "pixel_canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "ellipse_raster.h"
+
+PixelCanvas::PixelCanvas(int width, int height, TColor background)
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, PixelOf(background)) {}
+
+void PixelCanvas::Put(int x, int y, std::uint32_t pixel, TPenMode mode) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint32_t& target = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    target = mode == pmXor ? target ^ pixel : pixel;
+}
+
+// A thin line that leaves out its end pixel: Bresenham's steps along the major axis, the minor
+// coordinate stepping once the error reaches zero. Where the true line passes exactly half-way
+// between two pixels, the X server steps in every direction, and so does this.
+void PixelCanvas::Line(const TPen& pen, int x0, int y0, int x1, int y1) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    if (dx == 0 && dy == 0) return;
+    const int stepX = x1 < x0 ? -1 : 1, stepY = y1 < y0 ? -1 : 1;
+    const bool xMajor = dx > dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int error = 2 * minor - major;
+    const std::uint32_t pixel = PixelOf(pen.Color);
+    int x = x0, y = y0;
+    for (int step = 0; step < major; ++step) {
+        Put(x, y, pixel, pen.Mode);
+        if (error >= 0) {
+            (xMajor ? y : x) += xMajor ? stepY : stepX;
+            error -= 2 * major;
+        }
+        error += 2 * minor;
+        (xMajor ? x : y) += xMajor ? stepX : stepY;
+    }
+    Damage(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1);
+}
+
+void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    const EllipsePixels& shape = EllipseShape(right - left, bottom - top);
+    const std::uint32_t outline = PixelOf(pen.Color), interior = PixelOf(brush.Color);
+    for (const auto& point : shape.outline) Put(left + point.x, top + point.y, outline, pen.Mode);
+    for (const auto& run : shape.interior)
+        for (int x = run.x; x < run.x + run.width; ++x) Put(left + x, top + run.y, interior, pen.Mode);
+    Damage(left, top, right, bottom);
+}
+
+void PixelCanvas::Damage(int left, int top, int right, int bottom) {
+    left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, width_), bottom = std::min(bottom, height_);
+    if (right > left && bottom > top) damage_.push_back({left, top, right - left, bottom - top});
+}
+
+std::vector<PixelRect> PixelCanvas::TakeDamage() { return std::exchange(damage_, {}); }

@@ -1,0 +1,168 @@
+// The canvas in memory draws every pixel as the X11 canvas draws it on a real X server: thin
+// lines in every direction (the half-way cases included), ellipses, copied and exclusive-or'ed,
+// clipped at the picture's edges.
+#include "pixel_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "canvas.h"
+#include "xvfb.h"
+
+namespace {
+
+constexpr int kSize = 48;
+
+// The X11 canvas as the form's drawing surface, as the X11 form window offers it.
+class X11Surface : public DrawingSurface {
+public:
+    X11Surface(Connection& connection, xcb_drawable_t drawable) : canvas_(connection, drawable) {}
+    void Line(const TPen& pen, int x0, int y0, int x1, int y1) override { canvas_.Line(pen, x0, y0, x1, y1); }
+    void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override {
+        canvas_.Ellipse(pen, brush, left, top, right, bottom);
+    }
+
+private:
+    X11Canvas canvas_;
+};
+
+// One X pixmap of kSize × kSize and the canvas in memory, drawn alike and compared.
+class BothCanvases {
+public:
+    explicit BothCanvases(Connection& connection)
+        : connection_(connection),
+          pixmap_(xcb_generate_id(connection.xcb)),
+          x11_((xcb_create_pixmap(connection.xcb, static_cast<uint8_t>(DefaultDepth(connection.display, connection.screen)), pixmap_,
+                                  connection.Root(), kSize, kSize),
+                connection),
+               pixmap_) {}
+    ~BothCanvases() { xcb_free_pixmap(connection_.xcb, pixmap_); }
+
+    // Draws with both on a background of clBtnFace and returns the first pixel that differs, as
+    // text, or "" when none does.
+    std::string Difference(const std::function<void(DrawingSurface&)>& draw) {
+        const xcb_rectangle_t whole = {0, 0, kSize, kSize};
+        const uint32_t values[] = {static_cast<uint32_t>(connection_.Pixel(clBtnFace))};
+        xcb_gcontext_t gc = xcb_generate_id(connection_.xcb);
+        xcb_create_gc(connection_.xcb, gc, pixmap_, XCB_GC_FOREGROUND, values);
+        xcb_poly_fill_rectangle(connection_.xcb, pixmap_, gc, 1, &whole);
+        xcb_free_gc(connection_.xcb, gc);
+        draw(x11_);
+        PixelCanvas memory(kSize, kSize, clBtnFace);
+        draw(memory);
+        xcb_flush(connection_.xcb);
+        XImage* image = XGetImage(connection_.display, pixmap_, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
+        std::string difference;
+        for (int y = 0; y < kSize && difference.empty(); ++y)
+            for (int x = 0; x < kSize && difference.empty(); ++x) {
+                auto drawn = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+                if (drawn != memory.Pixel(x, y)) {
+                    std::ostringstream text;
+                    text << std::hex << "at (" << std::dec << x << ", " << y << ") X draws " << std::hex << drawn << ", memory "
+                         << memory.Pixel(x, y);
+                    difference = text.str();
+                }
+            }
+        XDestroyImage(image);
+        return difference;
+    }
+
+private:
+    Connection& connection_;
+    xcb_pixmap_t pixmap_;
+    X11Surface x11_;
+};
+
+class PixelCanvasTest : public ::testing::Test {
+protected:
+    Xvfb xvfb_;
+    const int displaySet_ = setenv("DISPLAY", xvfb_.Display().c_str(), 1);
+    Connection connection_;
+    BothCanvases canvases_{connection_};
+};
+
+// Lines from the centre to every point of two squares around it: every octant, and in each the
+// lines whose true path passes half-way between two pixels (an even length along the major
+// axis). Copied, and exclusive-or'ed over another copied line, which it crosses.
+TEST_F(PixelCanvasTest, LinesInEveryDirection) {
+    const int c = kSize / 2;
+    for (int r : {12, 13})
+        for (int i = -r; i <= r; ++i)
+            for (auto [x, y] : {std::pair{c + i, c - r}, std::pair{c + i, c + r}, std::pair{c - r, c + i}, std::pair{c + r, c + i}}) {
+                EXPECT_EQ(canvases_.Difference([&](DrawingSurface& s) {
+                    s.Line({clRed, pmCopy}, c, c, x, y);
+                }),
+                          "")
+                    << "copied line to (" << x << ", " << y << ")";
+                EXPECT_EQ(canvases_.Difference([&](DrawingSurface& s) {
+                    s.Line({clLime, pmCopy}, c - 3, c + 2, x, y);
+                    s.Line({clFuchsia, pmXor}, c, c, x, y);
+                }),
+                          "")
+                    << "exclusive-or'ed line to (" << x << ", " << y << ")";
+            }
+}
+
+TEST_F(PixelCanvasTest, LinesClippedAtTheEdges) {
+    const std::pair<int, int> ends[][2] = {
+        {{-20, -7}, {30, 60}}, {{50, 3}, {-9, 40}}, {{kSize - 1, -30}, {kSize - 1, 70}}, {{-5, 0}, {100, 1}}};
+    for (const auto& [from, to] : ends)
+        EXPECT_EQ(canvases_.Difference([&](DrawingSurface& s) {
+            s.Line({clBlue, pmXor}, from.first, from.second, to.first, to.second);
+        }),
+                  "")
+            << "line from (" << from.first << ", " << from.second << ")";
+}
+
+// The markers' ellipses and others, whole and cut by the edges, over a line so that the
+// exclusive-or shows.
+TEST_F(PixelCanvasTest, Ellipses) {
+    const int boxes[][4] = {{10, 10, 20, 20}, {5, 8, 12, 11},   {3, 3, 4, 4},   {0, 0, 2, 7},
+                            {-4, 30, 7, 45},  {40, 40, 53, 50}, {9, 20, 40, 29}};
+    for (auto [left, top, right, bottom] : boxes)
+        for (TPenMode mode : {pmCopy, pmXor})
+            EXPECT_EQ(canvases_.Difference([&](DrawingSurface& s) {
+                s.Line({clGreen, pmCopy}, 0, 0, kSize, kSize);
+                s.Ellipse({clRed, mode}, {clBlue}, left, top, right, bottom);
+            }),
+                      "")
+                << "ellipse " << left << "," << top << "," << right << "," << bottom << (mode == pmXor ? " exclusive-or'ed" : " copied");
+}
+
+}  // namespace
+
+namespace {
+
+// What each figure changes lies within the damage it reports, and that damage within the picture.
+TEST(PixelCanvasDamage, CoversEveryChangedPixel) {
+    const std::function<void(DrawingSurface&)> figures[] = {
+        [](DrawingSurface& s) { s.Line({clRed, pmXor}, 3, 40, 30, 2); },
+        [](DrawingSurface& s) { s.Line({clRed, pmCopy}, -10, -10, 60, 20); },
+        [](DrawingSurface& s) { s.Ellipse({clRed, pmXor}, {clBlue}, 40, 40, 53, 50); },
+        [](DrawingSurface& s) { s.Ellipse({clRed, pmCopy}, {clBlue}, 5, 6, 17, 18); },
+    };
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+        PixelCanvas canvas(kSize, kSize, clWhite);
+        figures[i](canvas);
+        const std::vector<PixelRect> damage = canvas.TakeDamage();
+        ASSERT_FALSE(damage.empty()) << "figure " << i;
+        for (const auto& rect : damage) {
+            EXPECT_TRUE(rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 && rect.x + rect.width <= kSize &&
+                        rect.y + rect.height <= kSize)
+                << "figure " << i;
+        }
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                if (canvas.Pixel(x, y) == PixelOf(clWhite)) continue;
+                bool covered = false;
+                for (const auto& r : damage) covered = covered || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+                EXPECT_TRUE(covered) << "figure " << i << " changed (" << x << ", " << y << ") outside its damage";
+            }
+        EXPECT_TRUE(canvas.TakeDamage().empty()) << "figure " << i << ": damage taken twice";
+    }
+}
+
+}  // namespace
