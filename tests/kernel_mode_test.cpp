@@ -324,6 +324,23 @@ TEST_F(KernelModeTest, AMousePluggedInLaterHasIndexMinusOneAndOneUnpluggedStopsA
     EXPECT_EQ(keyboard.Opens(), 0);
 }
 
+// A mouse's coming was lost, and then the udev monitor reports an error: the program lists the
+// devices again and reads the mouse, with index -1. The mock cannot overflow the monitor's socket
+// (ENOBUFS): it loses the coming by hiding the program's socket while the mouse is plugged in,
+// and makes the monitor report an error with a message too short to be an event.
+TEST_F(KernelModeTest, AfterTheMonitorReportsAnErrorTheDevicesAreListedAgain) {
+    auto& staying = devices.Add(4);
+    Start();
+    devices.Unheard();
+    auto& late = devices.Add(6);
+    devices.Heard();
+    devices.Garble();
+    SendRead(late, {Rel(REL_X, 6), Report()});
+    SendRead(staying, {Rel(REL_X, 4), Report()});
+    EXPECT_EQ(CloseAndReadLog(), (Records{Record(-1, Motion(6, 0)), Record(1, Motion(4, 0))}));
+    EXPECT_EQ(program->Stdout(), "");
+}
+
 // The kernel dropped events in the middle of a frame, while the left button was let go and the
 // right one pressed: one record gives the buttons back, the frame's motion is not made up, and
 // the right button is not stuck.

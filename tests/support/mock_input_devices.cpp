@@ -9,11 +9,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -65,6 +68,15 @@ const char* KindProperties(MockKind kind) {
     case MockKind::Touchpad: return "E: ID_INPUT_TOUCHPAD=1\n";
     }
     return "";
+}
+
+// The sockets in umockdev's directory through which it sends uevents to the processes that follow
+// the devices: "event" and a number, or with the prefix before it once hidden.
+std::vector<std::filesystem::path> Followers(const std::string& prefix) {
+    std::vector<std::filesystem::path> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator(getenv("UMOCKDEV_DIR")))
+        if (entry.is_socket() && entry.path().filename().string().starts_with(prefix + "event")) sockets.push_back(entry.path());
+    return sockets;
 }
 
 // The kernel numbers input devices anew at every plug, while an event node's number is used again.
@@ -264,6 +276,31 @@ MockInputDevice& MockInputDevices::Add(int number, MockMake make) {
 
 void MockInputDevices::AddUnopenableMouse(int number, const std::string& name) {
     AddDevice(testbed_, InputPath(), number, name, MockKind::Mouse, false);
+}
+
+void MockInputDevices::Unheard() {
+    for (const auto& socket : Followers(""))
+        std::filesystem::rename(socket, socket.parent_path() / ("unheard-" + socket.filename().string()));
+}
+
+void MockInputDevices::Heard() {
+    for (const auto& socket : Followers("unheard-"))
+        std::filesystem::rename(socket, socket.parent_path() / socket.filename().string().substr(std::strlen("unheard-")));
+}
+
+// Long enough for udev's socket filter to let it through (its magic number is wrong), too short
+// for an event: the receive fails with EINVAL.
+void MockInputDevices::Garble() {
+    constexpr char kGarbled[16] = "not a uevent...";
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    for (const auto& follower : Followers("")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, follower.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(sendto(fd, kGarbled, sizeof kGarbled, 0, reinterpret_cast<sockaddr*>(&address), sizeof address), ssize_t(sizeof kGarbled))
+            << follower;
+    }
+    close(fd);
 }
 
 void MockInputDevices::Unplug(int number) {

@@ -95,6 +95,13 @@ public:
     void AddUnopenableMouse(int number, const std::string& name = "Lost Mouse");
     // Unplugs /dev/input/eventN: udev's "remove", and the node is gone.
     void Unplug(int number);
+    // Whoever follows the devices (through udev's monitor) hears nothing of what is plugged in or
+    // out until Heard: umockdev no longer finds their sockets.
+    void Unheard();
+    void Heard();
+    // Sends whoever follows the devices a message too short to be an event: their monitors
+    // report an error, as after an overflow.
+    void Garble();
 
 private:
     UMockdevTestbed* testbed_;
