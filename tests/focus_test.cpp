@@ -70,7 +70,7 @@ TEST(Focus, FollowsTheKeyboardOfTheClientPointer) {
 
 // Another client's keyboard grab (a screen locker, a menu open in another program) takes the
 // focus from the window: nothing is recorded while it lasts. A pointer grab alone leaves the focus
-// where it is, and X tells no other client of it: records go on.
+// where it is: records go on.
 TEST(Focus, AnotherClientsKeyboardGrabStopsRecordsAndItsPointerGrabAloneDoesNot) {
     RunningProgram running;
     Display* display = running.display();
