@@ -135,6 +135,14 @@ TEST_P(FocusFollowsPointer, RecordsExactlyWhileTheCorePointerIsInTheWindow) {
         {"another master pointer in the window, the core pointer outside", master(200, 200), false},
         {"back in the window", core(300, 150), true},
         {"another master pointer leaving the window", master(outsideX, outsideY), true},
+        // X reports another client's pointer grab as the pointer leaving the window, and its end as
+        // the pointer coming back; a keyboard grab takes the focus.
+        {"another client grabs the core pointer",
+         [&] { XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime); }, false},
+        {"and lets it go", [&] { XUngrabPointer(display, CurrentTime); }, true},
+        {"another client grabs the keyboard",
+         [&] { XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime); }, false},
+        {"and lets it go too", [&] { XUngrabKeyboard(display, CurrentTime); }, true},
     };
     if (framed) {
         steps.push_back({"on the frame's title bar", core(100, -15), false});
