@@ -140,8 +140,8 @@ TEST_P(FocusFollowsPointer, RecordsExactlyWhileTheCorePointerIsInTheWindow) {
         {"another client grabs the core pointer",
          [&] { XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime); }, false},
         {"and lets it go", [&] { XUngrabPointer(display, CurrentTime); }, true},
-        {"another client grabs the keyboard",
-         [&] { XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime); }, false},
+        {"another client grabs the keyboard", [&] { XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime); },
+         false},
         {"and lets it go too", [&] { XUngrabKeyboard(display, CurrentTime); }, true},
     };
     if (framed) {
