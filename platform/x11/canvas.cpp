@@ -6,7 +6,7 @@
 X11Canvas::X11Canvas(Connection& connection, xcb_drawable_t drawable) : connection_(connection), drawable_(drawable) {}
 
 X11Canvas::~X11Canvas() {
-    if (Connection::Lost()) return;
+    if (connection_.Lost()) return;
     for (auto& pen : pens_) xcb_free_gc(connection_.xcb, pen.gc);
     for (auto& stamp : stamps_) xcb_free_pixmap(connection_.xcb, stamp.pixmap);
     if (stampGc_) xcb_free_gc(connection_.xcb, stampGc_);
@@ -65,12 +65,12 @@ void X11Canvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top,
 // Copies the ellipse in the box of width × height whose top left pixel is (left, top) onto
 // target: the outline in the pen's colour, the interior in the brush's.
 void X11Canvas::Draw(xcb_drawable_t target, TColor pen, TColor brush, int left, int top, int width, int height) {
-    const EllipsePixels& shape = EllipseShape(width, height);
-    outline_ = shape.outline;
-    for (auto& point : outline_) point.x = static_cast<int16_t>(point.x + left), point.y = static_cast<int16_t>(point.y + top);
-    interior_ = shape.interior;
-    for (auto& run : interior_) run.x = static_cast<int16_t>(run.x + left), run.y = static_cast<int16_t>(run.y + top);
-    xcb_poly_point(connection_.xcb, XCB_COORD_MODE_ORIGIN, target, Use(pen, pmCopy), static_cast<uint32_t>(outline_.size()), outline_.data());
-    if (interior_.empty()) return;
-    xcb_poly_fill_rectangle(connection_.xcb, target, Use(brush, pmCopy), static_cast<uint32_t>(interior_.size()), interior_.data());
+    // Worked out anew: a copied ellipse is rare, and an exclusive-or'ed one is stamped.
+    EllipsePixels shape = EllipseShape(width, height);
+    for (auto& point : shape.outline) point.x = static_cast<int16_t>(point.x + left), point.y = static_cast<int16_t>(point.y + top);
+    for (auto& run : shape.interior) run.x = static_cast<int16_t>(run.x + left), run.y = static_cast<int16_t>(run.y + top);
+    xcb_poly_point(connection_.xcb, XCB_COORD_MODE_ORIGIN, target, Use(pen, pmCopy), static_cast<uint32_t>(shape.outline.size()),
+                   shape.outline.data());
+    if (shape.interior.empty()) return;
+    xcb_poly_fill_rectangle(connection_.xcb, target, Use(brush, pmCopy), static_cast<uint32_t>(shape.interior.size()), shape.interior.data());
 }

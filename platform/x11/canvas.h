@@ -44,6 +44,4 @@ private:
     std::vector<Pen> pens_;
     std::vector<Stamp> stamps_;
     xcb_gcontext_t stampGc_ = 0;
-    std::vector<xcb_point_t> outline_;  // an ellipse's pixels, placed, kept to save allocations
-    std::vector<xcb_rectangle_t> interior_;
 };

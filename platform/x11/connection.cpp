@@ -24,8 +24,12 @@ Display* OpenDisplay() {
     return display;
 }
 
-// The connection of the display, for the errors of requests Xlib waits on.
-const Connection* current = nullptr;
+// The open connections by display: Xlib's error handlers are the process's, not a display's.
+// Never destroyed: a driver, itself a static's member, closes its connection at exit.
+std::map<Display*, Connection*>& Connections() {
+    static auto& connections = *new std::map<Display*, Connection*>;
+    return connections;
+}
 
 // Where a channel's bits lie in a visual's pixel, worked out once from its mask.
 Connection::ChannelLayout LayoutOf(unsigned long mask) {
@@ -51,7 +55,7 @@ Connection::Connection()
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnError);
     XSetEventQueueOwner(display, XCBOwnsEventQueue);
-    current = this;
+    Connections()[display] = this;
     int event = 0;
     if (!XQueryExtension(display, "XInputExtension", &xinputOpcode, &event, &xinputFirstError)) xinputOpcode = xinputFirstError = 0;
     wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -62,7 +66,7 @@ Connection::Connection()
 }
 
 Connection::~Connection() {
-    current = nullptr;
+    Connections().erase(display);
     if (lost_) return;
     fonts_.Clear();
     for (auto& [key, color] : textColors_) XftColorFree(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &color);
@@ -70,7 +74,9 @@ Connection::~Connection() {
 }
 
 // Xlib calls this when the server connection breaks and ends the process if it returns.
-int Connection::OnConnectionLost(Display*) { EndForLostConnection(); }
+int Connection::OnConnectionLost(Display* display) {
+    Connections().at(display)->EndForLostConnection();
+}
 
 // The ordinary exit runs the destructors that close files, so the log keeps every record.
 void Connection::EndForLostConnection() {
@@ -79,8 +85,9 @@ void Connection::EndForLostConnection() {
     std::exit(1);
 }
 
-int Connection::OnError(Display*, XErrorEvent* error) {
-    if (current) current->ReportError(error->error_code, error->request_code, error->minor_code);
+int Connection::OnError(Display* display, XErrorEvent* error) {
+    auto connection = Connections().find(display);
+    if (connection != Connections().end()) connection->second->ReportError(error->error_code, error->request_code, error->minor_code);
     return 0;
 }
 
@@ -145,4 +152,18 @@ XftFont* Connection::OpenFont(const TFont& font) {
                                   "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixels), nullptr);
     if (!opened) throw Exception("no font for \"" + font.Name + "\" at " + std::to_string(pixels) + " pixels");
     return opened;
+}
+
+// An ASCII character's own advance, and the font's widest for a byte that starts or continues a
+// character of several bytes, so that a row never overflows.
+const CharWidths& Connection::Widths(XftFont* font) {
+    auto [table, made] = widths_.try_emplace(font);
+    if (made)
+        for (int i = 0; i < 256; ++i) {
+            const auto character = static_cast<FcChar8>(i);
+            XGlyphInfo extents;
+            XftTextExtents8(display, font, &character, 1, &extents);
+            table->second[i] = i < 0x80 ? extents.xOff : font->max_advance_width;
+        }
+    return table->second;
 }

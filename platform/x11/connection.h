@@ -1,4 +1,4 @@
-// The one connection to the X server: display, visual, colours, fonts and atoms. XCB owns its
+// A connection to the X server: display, visual, colours, fonts and atoms. XCB owns its
 // event queue, which the loop reads a buffer at a time; an Xlib round trip, though, reads at once
 // everything the server has sent, so a backlog can pass through memory (the benchmark's: 8 MB
 // rising to 52 MB) until the loop, idle again, gives it back.
@@ -6,6 +6,7 @@
 
 #include "font_cache.h"
 #include "graphics.h"
+#include "memo_layout.h"
 #include "system.h"
 
 #include <X11/Xft/Xft.h>
@@ -58,11 +59,13 @@ public:
     XftColor* TextColor(TColor color);
     // The font for a toolkit font's face and character height.
     XftFont* Font(const TFont& font) { return fonts_.Get(font); }
+    // The advance of each character of one of this connection's fonts by its first byte, measured once.
+    const CharWidths& Widths(XftFont* font);
 
     Atom wmProtocols, wmDeleteWindow, netWmName, netWmIcon, utf8String;
 
     // Set once the connection has broken: nothing more may be sent.
-    static bool Lost() { return lost_; }
+    bool Lost() const { return lost_; }
     // Reports an X error on standard error, unless it is one that comes with devices going.
     void ReportError(int code, int majorOpcode, int minorOpcode) const;
 
@@ -75,12 +78,13 @@ private:
     static int OnConnectionLost(Display*);
     static int OnError(Display*, XErrorEvent*);
     xcb_generic_event_t* Next(xcb_generic_event_t* (*poll)(xcb_connection_t*));
-    [[noreturn]] static void EndForLostConnection();
+    [[noreturn]] void EndForLostConnection();
     XftFont* OpenFont(const TFont& font);
-    static inline bool lost_ = false;
+    bool lost_ = false;
 
     const ChannelLayout red_, green_, blue_;
     std::map<std::pair<Window, int>, std::vector<unsigned char>> xinputMasks_;
     std::map<TColor, XftColor> textColors_;
     FontCache<XftFont*> fonts_;
+    std::map<XftFont*, CharWidths> widths_;  // the fonts live as long as the connection
 };

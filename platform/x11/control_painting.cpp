@@ -4,7 +4,6 @@
 #include "memo_layout.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
 
 namespace {
@@ -59,17 +58,6 @@ void DisabledText(const PaintTarget& target, XftFont* font, int x, int top, cons
     Text(target, font, clGrayText, x, top, text);
 }
 
-// The advance of each character of a font by its first byte, measured once per font: an ASCII
-// character's own, and the font's widest for one of several bytes, so that a row never overflows.
-const CharWidths& Widths(Connection& connection, XftFont* font) {
-    static std::map<XftFont*, CharWidths> tables;
-    auto [table, made] = tables.try_emplace(font);
-    if (made)
-        for (int i = 0; i < 256; ++i)
-            table->second[i] = i < 0x80 ? TextWidth(connection, font, String(1, static_cast<char>(i))) : font->max_advance_width;
-    return table->second;
-}
-
 }  // namespace
 
 // The label's box is its text's advance by the font's full height, widened to any ink that
@@ -113,7 +101,7 @@ void PaintMemo(const PaintTarget& target, const TMemo& memo) {
     int visible = std::max(1, (memo.Height - 2 * kBorder) / rowHeight);
     TColor color = memo.Enabled ? memo.Font.Color : clGrayText;
     int top = kBorder;
-    for (std::string_view row : MemoRows(*memo.Lines, Widths(target.connection, font), textWidth, visible)) {
+    for (std::string_view row : MemoRows(*memo.Lines, target.connection.Widths(font), textWidth, visible)) {
         Text(target, font, color, kBorder + kMargin, top, row);
         top += rowHeight;
     }

@@ -3,7 +3,6 @@
 #include "ellipse_raster.h"
 
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -20,7 +19,9 @@ std::pair<int, int> Run(int width, int height, int row) {
     return {first, last};
 }
 
-EllipsePixels Rasterise(int width, int height) {
+}  // namespace
+
+EllipsePixels EllipseShape(int width, int height) {
     std::vector<std::pair<int, int>> runs;
     for (int row = 0; row < height; ++row) runs.push_back(Run(width, height, row));
     auto inside = [&](int x, int y) { return y >= 0 && y < height && x >= runs[y].first && x <= runs[y].second; };
@@ -38,15 +39,4 @@ EllipsePixels Rasterise(int width, int height) {
         }
     }
     return pixels;
-}
-
-}  // namespace
-
-const EllipsePixels& EllipseShape(int width, int height) {
-    // Markers all have one size, so each shape is worked out once.
-    static std::map<std::pair<int, int>, EllipsePixels> shapes;
-    auto key = std::make_pair(width, height);
-    auto found = shapes.find(key);
-    if (found == shapes.end()) found = shapes.emplace(key, Rasterise(width, height)).first;
-    return found->second;
 }

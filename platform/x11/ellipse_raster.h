@@ -11,4 +11,4 @@ struct EllipsePixels {
 };
 
 // The ellipse inscribed in a box of width × height pixels whose top left pixel is (0, 0).
-const EllipsePixels& EllipseShape(int width, int height);
+EllipsePixels EllipseShape(int width, int height);

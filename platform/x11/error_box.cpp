@@ -31,7 +31,7 @@ ErrorBox::ErrorBox(Connection& connection, const String& message)
 }
 
 ErrorBox::~ErrorBox() {
-    if (Connection::Lost()) return;
+    if (connection_.Lost()) return;
     XftDrawDestroy(text_);
     XDestroyWindow(connection_.display, box_);
     XFlush(connection_.display);

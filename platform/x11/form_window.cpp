@@ -111,7 +111,7 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
 }
 
 X11FormWindow::~X11FormWindow() {
-    if (Connection::Lost()) return;
+    if (connection_.Lost()) return;
     for (auto& child : children_) XftDrawDestroy(child.text);
     XftDrawDestroy(text_);
     XFreeGC(connection_.display, controlGc_);

@@ -35,7 +35,8 @@ PointerClasses ClassesOf(const XIDeviceInfo& device) {
 
 }  // namespace
 
-XInputSource::XInputSource(Connection& connection, bool onlyVirtual) : connection_(connection), onlyVirtual_(onlyVirtual) {
+XInputSource::XInputSource(Connection& connection, bool onlyVirtual)
+    : connection_(connection), onlyVirtual_(onlyVirtual), xtestDevice_(onlyVirtual ? XInternAtom(connection.display, "XTEST Device", False) : None) {
     if (!connection_.xinputOpcode) return;
     // XInput 2 events travel as generic events: without that extension none would arrive.
     int opcode = 0, event = 0, error = 0;
@@ -47,8 +48,8 @@ XInputSource::XInputSource(Connection& connection, bool onlyVirtual) : connectio
 // Asked through XCB: the device may have gone since it was listed, and Xlib takes the error
 // that answers such a question for a lost connection while XCB owns the event queue.
 bool XInputSource::IsVirtual(int id) {
-    static const Atom xtest = XInternAtom(connection_.display, "XTEST Device", False);
-    auto cookie = xcb_input_xi_get_property(connection_.xcb, static_cast<xcb_input_device_id_t>(id), 0, xtest, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    auto cookie =
+        xcb_input_xi_get_property(connection_.xcb, static_cast<xcb_input_device_id_t>(id), 0, xtestDevice_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
     xcb_generic_error_t* error = nullptr;
     xcb_input_xi_get_property_reply_t* reply = xcb_input_xi_get_property_reply(connection_.xcb, cookie, &error);
     bool found = reply && reply->type != XCB_NONE;

@@ -50,6 +50,7 @@ private:
 
     Connection& connection_;
     const bool onlyVirtual_;
+    const Atom xtestDevice_;  // the property that marks a virtual device, where only those are read
     bool available_ = false;
     bool registered_ = false;
     std::map<int, Device> devices_;  // slaves by X id
