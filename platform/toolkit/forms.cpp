@@ -48,7 +48,7 @@ void TForm::Show() { window_->Show(); }
 void TForm::Close() {
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
-    if (action != caNone && Application->MainForm == this) Application->Terminate();
+    if (action != caNone && owner_ && owner_->MainForm == this) owner_->Terminate();
 }
 
 void PublishedNames::BindField(const String& name, TControl& control) const {
@@ -72,6 +72,7 @@ void TApplication::Create(std::unique_ptr<TForm> form, const PublishedNames& nam
     String resource = names.ClassName;
     for (char& c : resource) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     LoadLayout(*form, LayoutResource(resource), names);
+    form->owner_ = this;
     form->AttachWindow(platform_->CreateFormWindow(*form));
     TForm& created = *form;
     forms_.push_back(std::move(form));

@@ -29,6 +29,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 class FormWindow;
+class TApplication;
 
 class TForm : public TObject {
 public:
@@ -62,8 +63,12 @@ public:
 
     FormWindow& Window() const { return *window_; }
     void AttachWindow(std::unique_ptr<FormWindow> window);
+    // The application that created the form and runs it; null for a form made by itself.
+    TApplication* Owner() const { return owner_; }
 
 private:
+    friend class TApplication;
+    TApplication* owner_ = nullptr;
     std::unique_ptr<FormWindow> window_;
     std::unique_ptr<TCanvas> canvas_;
 };

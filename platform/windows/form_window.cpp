@@ -117,15 +117,16 @@ LRESULT CALLBACK Win32FormWindow::WindowProcedure(HWND window, UINT msg, WPARAM 
     // While the window is being made or destroyed there is no form to ask.
     if (!self) return DefWindowProcA(window, msg, wParam, lParam);
     TMessage message{msg, wParam, lParam, 0};
+    TApplication& application = *self->form_.Owner();
     // An exception cannot travel back through the system's frames to the message loop: it is
     // reported here, as the loop reports it, and the loop goes on.
     try {
         self->form_.Dispatch(message);
     } catch (...) {
-        Application->Platform().ShowError(CaughtExceptionMessage());
+        application.Platform().ShowError(CaughtExceptionMessage());
     }
     // A message sent from another thread or program is handled while the message loop waits
     // in GetMessage; should it end the application (WM_CLOSE), the quit message wakes the loop.
-    if (Application->Terminated()) PostQuitMessage(0);
+    if (application.Terminated()) PostQuitMessage(0);
     return message.Result;
 }
