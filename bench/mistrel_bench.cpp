@@ -4,7 +4,7 @@
 // Prints every figure with its goal; exits 0 when it ran to the end, 1 when something failed
 // (said on standard error).
 //
-// Usage: mistrel_bench [--program PATH] [--floor PATH] [--kernel-mice PATH]
+// Usage: mistrel_bench [--program PATH] [--floor PATH] [--latency-floor PATH] [--kernel-mice PATH]
 //                      [--windows-program PATH --wine PATH] [SECTION...]
 //        sections: bursts backlog live latency kernel windows (all; windows when its program is
 //        given)
@@ -29,7 +29,7 @@ const std::vector<std::pair<std::string, Section>> kSections = {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--kernel-mice PATH]\n"
+    std::fprintf(stderr, "usage: mistrel_bench [--program PATH] [--floor PATH] [--latency-floor PATH] [--kernel-mice PATH]\n"
                          "                     [--windows-program PATH --wine PATH] [SECTION...]\n");
     std::fprintf(stderr, "sections:");
     for (const auto& [name, run] : kSections) std::fprintf(stderr, " %s", name.c_str());
@@ -40,9 +40,10 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchOptions options{MISTREL_PROGRAM, FLOOR_CLIENT, KERNEL_MICE, "", ""};
+    BenchOptions options{MISTREL_PROGRAM, FLOOR_CLIENT, LATENCY_FLOOR_CLIENT, KERNEL_MICE, "", ""};
     const std::map<std::string, std::string*> paths = {{"--program", &options.program},
                                                        {"--floor", &options.floorClient},
+                                                       {"--latency-floor", &options.latencyFloorClient},
                                                        {"--kernel-mice", &options.kernelMice},
                                                        {"--windows-program", &options.windowsProgram},
                                                        {"--wine", &options.wine}};
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
         for (const auto& section : kSections)
             if (section.second != RunWindowsSection || !options.windowsProgram.empty()) chosen.push_back(section);
     // The programs run in directories of their own.
-    for (std::string* path : {&options.program, &options.floorClient, &options.kernelMice, &options.windowsProgram, &options.wine})
+    for (std::string* path :
+         {&options.program, &options.floorClient, &options.latencyFloorClient, &options.kernelMice, &options.windowsProgram, &options.wine})
         if (path->find('/') != std::string::npos) *path = std::filesystem::absolute(*path).string();
     // The figures appear as they are measured, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

@@ -9,6 +9,7 @@
 struct BenchOptions {
     std::string program;         // the Mistrel executable measured
     std::string floorClient;     // the floor client's executable
+    std::string latencyFloorClient;  // the latency section's floor client
     std::string kernelMice;      // the kernel section's mice (mistrel_kernel_mice)
     std::string windowsProgram;  // the Windows build's benchmark program, run by wine
     std::string wine;            // wine64
