@@ -26,6 +26,7 @@ public:
 
     // The rectangles drawn on since the last call, within the picture.
     std::vector<PixelRect> TakeDamage();
+    bool Damaged() const { return !damage_.empty(); }
 
 private:
     void Put(int x, int y, std::uint32_t pixel, TPenMode mode);

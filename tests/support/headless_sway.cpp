@@ -76,6 +76,7 @@ HeadlessSway::HeadlessSway() {
     std::ofstream(runtimeDirectory_ + "/ready.sh") << "#!/bin/sh\necho \"$WAYLAND_DISPLAY $SWAYSOCK\" > " << ready << "\n";
     std::ofstream(runtimeDirectory_ + "/config") << "xwayland disable\n"
                                                  << "output HEADLESS-1 mode " << kOutputWidth << "x" << kOutputHeight << "\n"
+                                                 << "default_border none\n"
                                                  << "exec " << runtimeDirectory_ << "/ready.sh\n";
     if (chmod((runtimeDirectory_ + "/ready.sh").c_str(), 0755) != 0 || mkfifo(ready.c_str(), 0600) != 0 ||
         chown(ready.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 || chown(pattern, nobody->pw_uid, nobody->pw_gid) != 0) {

@@ -19,7 +19,8 @@ struct Screenshot {
 
 class HeadlessSway {
 public:
-    // The one output's size, set by the configuration.
+    // The one output's size, set by the configuration. Windows have no border: one window alone
+    // fills the output with its client area.
     static constexpr int kOutputWidth = 1280;
     static constexpr int kOutputHeight = 1024;
 

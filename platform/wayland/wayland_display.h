@@ -1,0 +1,34 @@
+// The connection to the Wayland compositor: the display, the globals the driver binds, and the
+// frame library's context, which makes each window's frame (the compositor's own decorations
+// where it offers them, its own drawing otherwise).
+#pragma once
+
+#include <libdecor.h>
+#include <wayland-client.h>
+
+class WaylandDisplay {
+public:
+    // Connects to the compositor named by name (a socket's name or path; WAYLAND_DISPLAY's when
+    // null); throws std::runtime_error when that or a needed global fails.
+    explicit WaylandDisplay(const char* name = nullptr);
+    ~WaylandDisplay();
+    WaylandDisplay(const WaylandDisplay&) = delete;
+    WaylandDisplay& operator=(const WaylandDisplay&) = delete;
+
+    wl_display* const display;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    libdecor* frames = nullptr;
+
+    // Sends the requests made so far, and reads and handles what the compositor has sent, waiting
+    // for it up to timeoutMs (-1: without a bound). False when the connection has failed; throws
+    // std::runtime_error with what the frame library reported.
+    bool Dispatch(int timeoutMs);
+
+private:
+    static void Announce(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    static void Remove(void*, wl_registry*, uint32_t) {}
+    void Release();
+
+    wl_registry* registry_ = nullptr;
+};

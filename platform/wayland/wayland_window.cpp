@@ -1,0 +1,92 @@
+// The window's frame, size and content, committed once a frame at most.
+#include "wayland_window.h"
+
+namespace {
+
+// The desktop entry's id, which desktops match the window's app id against.
+constexpr const char* kAppId = "org.mistrel.Mistrel";
+
+}  // namespace
+
+WaylandWindow::WaylandWindow(WaylandDisplay& display, const std::string& title, int width, int height, TColor background)
+    : display_(display),
+      background_(background),
+      width_(width),
+      height_(height),
+      surface_(wl_compositor_create_surface(display.compositor)),
+      canvas_(std::make_unique<PixelCanvas>(width, height, background)),
+      buffers_(display.shm) {
+    static libdecor_frame_interface frameInterface = [] {
+        libdecor_frame_interface callbacks{};
+        callbacks.configure = Configure, callbacks.close = Close, callbacks.commit = Commit;
+        return callbacks;
+    }();
+    frame_ = libdecor_decorate(display.frames, surface_, &frameInterface, this);
+    libdecor_frame_set_title(frame_, title.c_str());
+    libdecor_frame_set_app_id(frame_, kAppId);
+    libdecor_frame_map(frame_);
+}
+
+WaylandWindow::~WaylandWindow() {
+    if (frameCallback_) wl_callback_destroy(frameCallback_);
+    libdecor_frame_unref(frame_);
+    wl_surface_destroy(surface_);
+}
+
+void WaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    auto& self = *static_cast<WaylandWindow*>(data);
+    int width = 0, height = 0;
+    // No size from the compositor: the window's own.
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height) || width <= 0 || height <= 0)
+        width = self.width_, height = self.height_;
+    libdecor_state* state = libdecor_state_new(width, height);
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+    const bool resized = width != self.canvas_->Width() || height != self.canvas_->Height();
+    self.width_ = width, self.height_ = height;
+    self.configured_ = true;
+    if (resized) {
+        self.canvas_ = std::make_unique<PixelCanvas>(width, height, self.background_);
+        if (self.onResize) self.onResize();
+    }
+    // The new state takes effect with the next commit, which must come even with nothing new.
+    if (self.frameCallback_) {
+        wl_callback_destroy(self.frameCallback_);
+        self.frameCallback_ = nullptr;
+    }
+    self.wholeStale_ = true;
+}
+
+void WaylandWindow::Close(libdecor_frame*, void* data) {
+    auto& self = *static_cast<WaylandWindow*>(data);
+    if (self.onClose) self.onClose();
+}
+
+void WaylandWindow::Commit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<WaylandWindow*>(data)->surface_); }
+
+void WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32_t) {
+    auto& self = *static_cast<WaylandWindow*>(data);
+    wl_callback_destroy(callback);
+    self.frameCallback_ = nullptr;
+}
+
+bool WaylandWindow::Unpresented() const { return wholeStale_ || canvas_->Damaged(); }
+
+bool WaylandWindow::Present() {
+    if (!MayPresent()) return false;
+    std::vector<PixelRect> damage = canvas_->TakeDamage();
+    if (wholeStale_) damage = {{0, 0, canvas_->Width(), canvas_->Height()}};
+    if (damage.empty()) return false;
+    buffers_.Changed(damage);
+    ShmBuffer& buffer = buffers_.Take(*canvas_);
+    if (damage.size() > ShmBuffers::kMostRects) damage = {Bounds(damage)};
+    wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
+    buffer.Attached();
+    for (const auto& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
+    static const wl_callback_listener listener = {FrameDone};
+    frameCallback_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frameCallback_, &listener, this);
+    wl_surface_commit(surface_);
+    wholeStale_ = false;
+    return true;
+}

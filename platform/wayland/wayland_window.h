@@ -1,0 +1,55 @@
+// A top-level Wayland window whose content is a canvas in memory: its frame from the frame
+// library, titled, with the desktop entry's id as its app id, of the size the compositor gives
+// it (the asked size where it leaves that to the window). What the canvas changed reaches the
+// compositor at the next Present: only the changed rectangles, copied into a released buffer,
+// and at most one commit per frame callback.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pixel_canvas.h"
+#include "shm_buffers.h"
+#include "wayland_display.h"
+
+class WaylandWindow {
+public:
+    WaylandWindow(WaylandDisplay& display, const std::string& title, int width, int height, TColor background);
+    ~WaylandWindow();
+    WaylandWindow(const WaylandWindow&) = delete;
+    WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+    PixelCanvas& Canvas() { return *canvas_; }
+    // The surface the compositor's input events name.
+    wl_surface* Surface() const { return surface_; }
+    // Called when the compositor gives the window a new size: the canvas is new, plain background.
+    std::function<void()> onResize;
+    // Called when the user closes the window.
+    std::function<void()> onClose;
+
+    // Whether a commit may go now: the window is configured and the last frame was shown.
+    bool MayPresent() const { return configured_ && !frameCallback_; }
+    // Whether the canvas has changes the compositor has not been given.
+    bool Unpresented() const;
+    // Gives the compositor what changed, if MayPresent; returns whether it did.
+    bool Present();
+    std::size_t BufferCount() const { return buffers_.Count(); }
+
+private:
+    static void Configure(libdecor_frame*, libdecor_configuration* configuration, void* data);
+    static void Close(libdecor_frame*, void* data);
+    static void Commit(libdecor_frame*, void* data);
+    static void FrameDone(void* data, wl_callback*, uint32_t);
+
+    WaylandDisplay& display_;
+    TColor background_;
+    int width_, height_;  // asked for, until the compositor says otherwise
+    wl_surface* surface_;
+    libdecor_frame* frame_ = nullptr;
+    std::unique_ptr<PixelCanvas> canvas_;
+    ShmBuffers buffers_;
+    wl_callback* frameCallback_ = nullptr;
+    bool configured_ = false;
+    bool wholeStale_ = true;  // the surface shows nothing of the canvas yet
+};
