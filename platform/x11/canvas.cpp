@@ -17,7 +17,8 @@ xcb_gcontext_t X11Canvas::Use(TColor color, TPenMode mode) {
         if (pen.color == color && pen.mode == mode) return pen.gc;
     // Thin lines that leave out their end pixel, as LineTo does. The values go in the order of
     // their mask bits.
-    const uint32_t values[] = {mode == pmXor ? XCB_GX_XOR : XCB_GX_COPY, static_cast<uint32_t>(connection_.Pixel(color)), 0, XCB_CAP_STYLE_NOT_LAST};
+    const uint32_t values[] = {mode == pmXor ? XCB_GX_XOR : XCB_GX_COPY, static_cast<uint32_t>(connection_.Pixel(color)), 0,
+                               XCB_CAP_STYLE_NOT_LAST};
     xcb_gcontext_t gc = xcb_generate_id(connection_.xcb);
     xcb_create_gc(connection_.xcb, gc, drawable_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND | XCB_GC_LINE_WIDTH | XCB_GC_CAP_STYLE, values);
     pens_.push_back({color, mode, gc});
@@ -66,11 +67,13 @@ void X11Canvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top,
 // target: the outline in the pen's colour, the interior in the brush's.
 void X11Canvas::Draw(xcb_drawable_t target, TColor pen, TColor brush, int left, int top, int width, int height) {
     // Worked out anew: a copied ellipse is rare, and an exclusive-or'ed one is stamped.
-    EllipsePixels shape = EllipseShape(width, height);
-    for (auto& point : shape.outline) point.x = static_cast<int16_t>(point.x + left), point.y = static_cast<int16_t>(point.y + top);
-    for (auto& run : shape.interior) run.x = static_cast<int16_t>(run.x + left), run.y = static_cast<int16_t>(run.y + top);
-    xcb_poly_point(connection_.xcb, XCB_COORD_MODE_ORIGIN, target, Use(pen, pmCopy), static_cast<uint32_t>(shape.outline.size()),
-                   shape.outline.data());
-    if (shape.interior.empty()) return;
-    xcb_poly_fill_rectangle(connection_.xcb, target, Use(brush, pmCopy), static_cast<uint32_t>(shape.interior.size()), shape.interior.data());
+    const EllipsePixels shape = EllipseShape(width, height);
+    std::vector<xcb_point_t> outline;
+    for (const auto& point : shape.outline) outline.push_back({static_cast<int16_t>(point.x + left), static_cast<int16_t>(point.y + top)});
+    std::vector<xcb_rectangle_t> interior;
+    for (const auto& run : shape.interior)
+        interior.push_back({static_cast<int16_t>(run.x + left), static_cast<int16_t>(run.y + top), static_cast<uint16_t>(run.width), 1});
+    xcb_poly_point(connection_.xcb, XCB_COORD_MODE_ORIGIN, target, Use(pen, pmCopy), static_cast<uint32_t>(outline.size()), outline.data());
+    if (interior.empty()) return;
+    xcb_poly_fill_rectangle(connection_.xcb, target, Use(brush, pmCopy), static_cast<uint32_t>(interior.size()), interior.data());
 }

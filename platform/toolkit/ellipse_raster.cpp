@@ -30,10 +30,10 @@ EllipsePixels EllipseShape(int width, int height) {
         int runStart = -1;
         for (int x = runs[y].first; x <= runs[y].second + 1; ++x) {
             bool interior = x <= runs[y].second && inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1);
-            if (x <= runs[y].second && !interior) pixels.outline.push_back({static_cast<short>(x), static_cast<short>(y)});
+            if (x <= runs[y].second && !interior) pixels.outline.push_back({x, y});
             if (interior && runStart < 0) runStart = x;
             if (!interior && runStart >= 0) {
-                pixels.interior.push_back({static_cast<short>(runStart), static_cast<short>(y), static_cast<unsigned short>(x - runStart), 1});
+                pixels.interior.push_back({runStart, y, x - runStart});
                 runStart = -1;
             }
         }
