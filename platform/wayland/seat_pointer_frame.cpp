@@ -1,0 +1,58 @@
+// Gathering a seat pointer's frame into packets.
+#include "seat_pointer_frame.h"
+
+#include <wayland-client-protocol.h>
+
+#include <cmath>
+
+#include "mouse_frame.h"
+
+void SeatPointerFrame::RelativeMotion(double dx, double dy) {
+    motion_[0] += dx, motion_[1] += dy;
+    moved_ = true;
+}
+
+void SeatPointerFrame::Button(std::uint32_t code, bool pressed) { buttons_ |= ButtonFlag(code, pressed); }
+
+// The compositor's vertical axis counts down, towards the user; the platform's wheel counts
+// forward.
+void SeatPointerFrame::AxisValue120(std::uint32_t axis, std::int32_t value120) {
+    if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL)
+        wheel_ -= value120;
+    else if (axis == WL_POINTER_AXIS_HORIZONTAL_SCROLL)
+        horizontalWheel_ += value120;
+}
+
+void SeatPointerFrame::AxisDiscrete(std::uint32_t axis, std::int32_t discrete) { AxisValue120(axis, discrete * WHEEL_DELTA); }
+
+MousePackets SeatPointerFrame::Frame() {
+    LONG whole[2];
+    for (int i = 0; i < 2; ++i) {
+        remainder_[i] += motion_[i];
+        const double taken = std::trunc(remainder_[i]);
+        remainder_[i] -= taken;
+        whole[i] = MotionField(taken);
+        motion_[i] = 0;
+    }
+    MousePackets made;
+    // A motion below a pixel is a packet too, of no whole motion, as the X11 source makes it.
+    if (moved_ || buttons_ || wheel_ || horizontalWheel_) {
+        RAWMOUSE& first = made.mouse[0];
+        first.lLastX = whole[0];
+        first.lLastY = whole[1];
+        first.usButtonFlags = buttons_;
+        if (wheel_) {
+            first.usButtonFlags |= RI_MOUSE_WHEEL;
+            first.usButtonData = WheelField(wheel_);
+        }
+        made.count = 1;
+        if (horizontalWheel_) {
+            // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
+            RAWMOUSE& target = wheel_ ? made.mouse[made.count++] : first;
+            target.usButtonFlags |= RI_MOUSE_HWHEEL;
+            target.usButtonData = WheelField(horizontalWheel_);
+        }
+    }
+    moved_ = false, buttons_ = 0, wheel_ = horizontalWheel_ = 0;
+    return made;
+}
