@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 class WatchingDriver : public X11Driver {
 public:
     WatchingDriver(int fd, std::function<bool()> ready) : fd_(fd), ready_(std::move(ready)) {}
-    void Initialize() override {
-        X11Driver::Initialize();
+    void Initialize(TApplication& application) override {
+        X11Driver::Initialize(application);
         Watch(fd_, ready_);
     }
 
@@ -49,7 +49,7 @@ TEST(X11DriverWatch, ABatchThatLeavesMoreIsReadAgainWithoutWaiting) {
         if (++batches == 3 || read.find('w') != std::string::npos) application.Terminate();
         return !application.Terminated();
     });
-    driver.Initialize();
+    driver.Initialize(application);
     ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
 
     // Should the loop wait instead, the watchdog wakes it after a generous bound.

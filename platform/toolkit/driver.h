@@ -18,7 +18,9 @@ public:
 class PlatformDriver {
 public:
     virtual ~PlatformDriver() = default;
-    virtual void Initialize() = 0;
+    // Connects to the platform for application, the one that owns the driver and whose end the
+    // driver's loops wait for.
+    virtual void Initialize(TApplication& application) = 0;
     virtual std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) = 0;
     // Delivers messages until the application is terminated.
     virtual void Run(TApplication& application) = 0;

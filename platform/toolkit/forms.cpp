@@ -66,7 +66,7 @@ const PublishedNames::Handler& PublishedNames::FindHandler(const String& name) c
 TApplication::TApplication() : platform_(CreatePlatformDriver()) {}
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() { platform_->Initialize(); }
+void TApplication::Initialize() { platform_->Initialize(*this); }
 
 void TApplication::Create(std::unique_ptr<TForm> form, const PublishedNames& names) {
     String resource = names.ClassName;

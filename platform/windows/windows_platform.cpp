@@ -13,7 +13,7 @@ namespace {
 
 class Win32Platform : public PlatformDriver {
 public:
-    void Initialize() override {
+    void Initialize(TApplication&) override {
         // Diagnostics reach a pipe as they are written. The C runtime here buffers _IOLBF
         // streams fully, so stdout goes unbuffered; every diagnostic is one printf of a line.
         std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -15,8 +15,8 @@ public:
     // user32.dll lets go of the sources before they are destroyed.
     ~LinuxPlatform() override { SetRawInputSources({}); }
 
-    void Initialize() override {
-        X11Driver::Initialize();
+    void Initialize(TApplication& application) override {
+        X11Driver::Initialize(application);
         // Kernel mode: the mice are read from their event devices, so that they are told apart
         // also where the X server merges them. Not when the X server may be another machine's.
         std::vector<std::string> notes;

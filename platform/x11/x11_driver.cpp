@@ -27,7 +27,8 @@ X11Driver::X11Driver() = default;
 
 X11Driver::~X11Driver() { SetRawInputReceiver(nullptr); }
 
-void X11Driver::Initialize() {
+void X11Driver::Initialize(TApplication& application) {
+    application_ = &application;
     connection_ = std::make_unique<Connection>();
     signals_ = std::make_unique<EndingSignals>();
     // Raw input goes to the program only while its main window is the active window, and not
@@ -71,7 +72,7 @@ void X11Driver::ShowErrorBox(const String& message) {
     if (!connection_) return;
     ErrorBox box(*connection_, message);
     handlers_.push_back(&box);
-    RunUntil([&] { return box.Closed() || Application->Terminated(); });
+    RunUntil([&] { return box.Closed() || application_->Terminated(); });
     handlers_.pop_back();
 }
 
@@ -266,5 +267,5 @@ void X11Driver::Wait(const LoopSchedule::Step& step) {
 
 void X11Driver::CloseMainWindow() {
     if (!windows_.empty()) windows_.front()->Form().Perform(WM_CLOSE, 0, 0);
-    else Application->Terminate();
+    else application_->Terminate();
 }

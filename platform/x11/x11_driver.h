@@ -21,7 +21,7 @@ public:
     X11Driver();
     ~X11Driver() override;
 
-    void Initialize() override;
+    void Initialize(TApplication& application) override;
     std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) override;
     void Run(TApplication& application) override;
     // Also waits until the server has carried out every request sent, so that what was drawn is
@@ -61,6 +61,7 @@ private:
     void Dispatch(const xcb_generic_event_t& event);
     void CloseMainWindow();
 
+    TApplication* application_ = nullptr;  // the one that owns this driver
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<EndingSignals> signals_;
     std::unique_ptr<FocusTracker> focus_;
