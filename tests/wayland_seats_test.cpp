@@ -1,0 +1,136 @@
+// Seat mode under sway: each seat with a pointer is a mouse, its virtual pointer's frames the
+// mouse's records while the seat's keyboard focus is on the program's window.
+#include "wayland_seats.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <wayland-client-protocol.h>
+
+#include <chrono>
+#include <map>
+
+#include "headless_sway.h"
+#include "virtual_seat_devices.h"
+#include "wayland_window.h"
+
+namespace {
+
+class WaylandSeatsTest : public ::testing::Test {
+protected:
+    WaylandSeatsTest() {
+        seats_.onPacket = [this](HANDLE mouse, const RAWMOUSE& packet) {
+            auto& sum = sums_[mouse];
+            sum.x += packet.lLastX, sum.y += packet.lLastY, sum.packets += 1;
+            sum.flags |= packet.usButtonFlags;
+            records_.push_back(packet);
+        };
+    }
+    // Dispatches, presenting the window when it may, until condition holds, for a generous while.
+    bool DispatchUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline || !display_.Dispatch(10)) return false;
+            if (window_.MayPresent() && window_.Unpresented()) window_.Present();
+        }
+        return true;
+    }
+    // Returns once every event that the devices' requests so far made has been handled.
+    void HandleEverythingSent() {
+        devices_.Sync();
+        wl_display_roundtrip(display_.display);
+    }
+    std::vector<HANDLE> Mice() {
+        std::vector<RAWINPUTDEVICELIST> devices;
+        seats_.ListDevices(devices);
+        std::vector<HANDLE> mice;
+        for (const auto& device : devices)
+            if (device.dwType == RIM_TYPEMOUSE) mice.push_back(device.hDevice);
+        return mice;
+    }
+    struct Sum {
+        long x = 0, y = 0, packets = 0;
+        USHORT flags = 0;
+    };
+
+    HeadlessSway sway_;
+    WaylandDisplay display_{sway_.SocketPath().c_str()};
+    WaylandWindow window_{display_, "Corvane", 688, 349, clBtnFace};
+    WaylandSeats seats_{display_, [this](wl_surface* surface) { return surface == window_.Surface(); }};
+    VirtualSeatDevices devices_{sway_.SocketPath()};
+    std::map<HANDLE, Sum> sums_;
+    std::vector<RAWMOUSE> records_;
+};
+
+TEST_F(WaylandSeatsTest, OneSeatsFramesWhileItsFocusIsOnTheWindow) {
+    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    devices_.AddTo("seat0");
+    ASSERT_TRUE(DispatchUntil([&] { return seats_.AnyFocus(); }));
+    ASSERT_EQ(Mice().size(), 1u);
+    // The compositor has made the seat's pointer objects before the pointer moves.
+    wl_display_roundtrip(display_.display);
+    const HANDLE mouse = Mice()[0];
+    for (int i = 0; i < 3; ++i) devices_.Move("seat0", 10, 5);
+    ASSERT_TRUE(DispatchUntil([&] { return sums_[mouse].packets == 3; }));
+    EXPECT_EQ(sums_[mouse].x, 30);
+    EXPECT_EQ(sums_[mouse].y, 15);
+    // Buttons and wheels, a record a frame, with the kernel mode's flags and signs.
+    records_.clear();
+    devices_.Button("seat0", BTN_SIDE, true);
+    devices_.Button("seat0", BTN_SIDE, false);
+    devices_.Notches("seat0", WL_POINTER_AXIS_VERTICAL_SCROLL, 1);
+    devices_.Notches("seat0", WL_POINTER_AXIS_HORIZONTAL_SCROLL, -2);
+    ASSERT_TRUE(DispatchUntil([&] { return records_.size() == 4; }));
+    const std::pair<USHORT, short> expected[] = {
+        {RI_MOUSE_BUTTON_4_DOWN, 0}, {RI_MOUSE_BUTTON_4_UP, 0}, {RI_MOUSE_WHEEL, -120}, {RI_MOUSE_HWHEEL, -240}};
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        EXPECT_EQ(records_[i].usButtonFlags, expected[i].first) << "record " << i;
+        EXPECT_EQ(static_cast<short>(records_[i].usButtonData), expected[i].second) << "record " << i;
+    }
+}
+
+// Two seats, each with its own pointer and keyboard; another window (standing for another
+// client's) takes both seats' focus when it opens, and a click gives one seat's back. A seat's
+// motion is recorded only while its own focus is on the program's window, each seat as a mouse
+// of its own with exact sums.
+TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
+    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    ASSERT_TRUE(sway_.Command("seat seat1 fallback false"));
+    devices_.AddTo("seat0");
+    devices_.AddTo("seat1");
+    ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 2; }));
+    wl_display_roundtrip(display_.display);
+    const HANDLE first = Mice()[0], second = Mice()[1];
+    EXPECT_NE(first, second);
+    WaylandWindow other(display_, "Other", 200, 100, clWhite);
+    ASSERT_TRUE(DispatchUntil([&] {
+        if (other.MayPresent() && other.Unpresented()) other.Present();
+        return !other.Unpresented() && !seats_.AnyFocus();
+    }));
+    // Both pointers stand over the program's window, which is on the left.
+    devices_.Move("seat1", 1, 1);
+    devices_.Button("seat1", BTN_LEFT, true);
+    devices_.Button("seat1", BTN_LEFT, false);
+    ASSERT_TRUE(DispatchUntil([&] { return seats_.AnyFocus(); }));
+    HandleEverythingSent();
+    sums_.clear();
+    for (int i = 0; i < 5; ++i) devices_.Move("seat0", 7, 3), devices_.Move("seat1", -2, 4);
+    ASSERT_TRUE(DispatchUntil([&] { return sums_[second].packets == 5; }));
+    EXPECT_EQ(sums_[second].x, -10);
+    EXPECT_EQ(sums_[second].y, 20);
+    // seat0's motion, sent before seat1's last, is not recorded: its focus is on the other window.
+    EXPECT_EQ(sums_[first].packets, 0);
+
+    devices_.Button("seat0", BTN_LEFT, true);
+    devices_.Button("seat0", BTN_LEFT, false);
+    ASSERT_TRUE(DispatchUntil([&] { return sums_[first].packets > 0; }));
+    HandleEverythingSent();
+    sums_.clear();
+    for (int i = 0; i < 4; ++i) devices_.Move("seat0", 7, 3), devices_.Move("seat1", -2, 4);
+    ASSERT_TRUE(DispatchUntil([&] { return sums_[first].packets == 4 && sums_[second].packets == 4; }));
+    EXPECT_EQ(sums_[first].x, 28);
+    EXPECT_EQ(sums_[first].y, 12);
+    EXPECT_EQ(sums_[second].x, -8);
+    EXPECT_EQ(sums_[second].y, 16);
+}
+
+}  // namespace
