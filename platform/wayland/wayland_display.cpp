@@ -4,6 +4,8 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,17 @@ std::string frameError;
 
 void FrameError(libdecor*, libdecor_error, const char* message) { frameError = std::string("window frame: ") + message; }
 
+// What libwayland says of a protocol error (the compositor's message comes only this way), the
+// last line kept.
+std::string loggedError;
+
+void LogError(const char* format, va_list arguments) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    loggedError = text;
+    while (!loggedError.empty() && loggedError.back() == '\n') loggedError.pop_back();
+}
+
 libdecor_interface frameInterface = [] {
     libdecor_interface callbacks{};
     callbacks.error = FrameError;
@@ -26,6 +39,7 @@ libdecor_interface frameInterface = [] {
 }  // namespace
 
 WaylandDisplay::WaylandDisplay(const char* name) : display(wl_display_connect(name)) {
+    wl_log_set_handler_client(LogError);
     if (!display) throw std::runtime_error("cannot connect to the Wayland compositor");
     registry_ = wl_display_get_registry(display);
     static const wl_registry_listener listener = {Announce, Remove};
@@ -42,7 +56,10 @@ WaylandDisplay::WaylandDisplay(const char* name) : display(wl_display_connect(na
 WaylandDisplay::~WaylandDisplay() { Release(); }
 
 void WaylandDisplay::Release() {
-    if (frames) libdecor_unref(frames), frames = nullptr;
+    // After a protocol error the frame library's plugin crashes releasing what it made: its
+    // memory is left to the process's end, which such an error brings.
+    if (frames && wl_display_get_error(display) != EPROTO) libdecor_unref(frames);
+    frames = nullptr;
     if (shm) wl_shm_destroy(shm), shm = nullptr;
     if (compositor) wl_compositor_destroy(compositor), compositor = nullptr;
     if (registry_) wl_registry_destroy(registry_), registry_ = nullptr;
@@ -62,6 +79,8 @@ bool WaylandDisplay::Dispatch(int timeoutMs) {
     while (wl_display_prepare_read(display) != 0)
         if (wl_display_dispatch_pending(display) < 0) return false;
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        // Sending failed: libwayland keeps no error for that.
+        sendError_ = errno;
         wl_display_cancel_read(display);
         return false;
     }
@@ -72,4 +91,11 @@ bool WaylandDisplay::Dispatch(int timeoutMs) {
         wl_display_cancel_read(display);
     }
     return wl_display_dispatch_pending(display) >= 0;
+}
+
+std::string WaylandDisplay::Failure() const {
+    const int error = wl_display_get_error(display) ? wl_display_get_error(display) : sendError_;
+    if (error == EPROTO) return loggedError.empty() ? "protocol error" : loggedError;
+    if (error) return std::string("the connection to the Wayland compositor was lost: ") + std::strerror(error);
+    return "";
 }

@@ -6,6 +6,8 @@
 #include <libdecor.h>
 #include <wayland-client.h>
 
+#include <string>
+
 class WaylandDisplay {
 public:
     // Connects to the compositor named by name (a socket's name or path; WAYLAND_DISPLAY's when
@@ -25,10 +27,15 @@ public:
     // std::runtime_error with what the frame library reported.
     bool Dispatch(int timeoutMs);
 
+    // Why the connection failed: the compositor's message for a protocol error, or that it was
+    // lost; empty while it works.
+    std::string Failure() const;
+
 private:
     static void Announce(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void Remove(void*, wl_registry*, uint32_t) {}
     void Release();
 
     wl_registry* registry_ = nullptr;
+    int sendError_ = 0;
 };
