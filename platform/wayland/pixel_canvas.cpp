@@ -51,6 +51,33 @@ void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int to
     Damage(left, top, right, bottom);
 }
 
+void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
+    const int left = std::max(x, 0), top = std::max(y, 0), right = std::min(x + width, width_), bottom = std::min(y + height, height_);
+    for (int row = top; row < bottom; ++row)
+        std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + left,
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + right, PixelOf(color));
+    Damage(left, top, right, bottom);
+}
+
+namespace {
+
+// A channel times a coverage, both 0..255, rounded as the X server's compositing rounds it.
+unsigned Multiply(unsigned channel, unsigned coverage) {
+    const unsigned t = channel * coverage + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+}  // namespace
+
+void PixelCanvas::Blend(int x, int y, std::uint32_t pixel, unsigned coverage) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint32_t& target = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    std::uint32_t blended = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        blended |= (Multiply(pixel >> shift & 0xFF, coverage) + Multiply(target >> shift & 0xFF, 255 - coverage)) << shift;
+    target = blended;
+}
+
 void PixelCanvas::Damage(int left, int top, int right, int bottom) {
     left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, width_), bottom = std::min(bottom, height_);
     if (right > left && bottom > top) damage_.push_back({left, top, right - left, bottom - top});

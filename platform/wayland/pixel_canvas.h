@@ -24,6 +24,13 @@ public:
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override;
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override;
 
+    // A rectangle of one colour.
+    void Fill(TColor color, int x, int y, int width, int height);
+    // A colour laid over a pixel with a coverage of 0..255 (a glyph's), as the X server's
+    // compositing lays Xft's glyphs; Touched says where, once a figure of these is done.
+    void Blend(int x, int y, std::uint32_t pixel, unsigned coverage);
+    void Touched(int left, int top, int right, int bottom) { Damage(left, top, right, bottom); }
+
     // The rectangles drawn on since the last call, within the picture.
     std::vector<PixelRect> TakeDamage();
     bool Damaged() const { return !damage_.empty(); }

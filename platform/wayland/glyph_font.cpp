@@ -1,0 +1,124 @@
+// Matching, measuring and drawing a font's glyphs.
+#include "glyph_font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The next character of a UTF-8 text; a byte that starts no valid character stands for itself.
+char32_t NextCharacter(std::string_view text, std::size_t& i) {
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    const int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    if (more == 0 || i + more > text.size()) return byte;
+    char32_t character = byte & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return byte;
+        character = character << 6 | (next & 0x3F);
+    }
+    i += more;
+    return character;
+}
+
+bool PatternBool(FcPattern* pattern, const char* object, bool otherwise) {
+    FcBool value;
+    return FcPatternGetBool(pattern, object, 0, &value) == FcResultMatch ? value != FcFalse : otherwise;
+}
+
+}  // namespace
+
+GlyphFont::GlyphFont(FT_Library library, const TFont& font) {
+    const int pixels = font.Height < 0 ? -font.Height : font.Height;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Name.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* file = nullptr;
+    int index = 0;
+    double size = pixels;
+    if (match) {
+        FcPatternGetString(match, FC_FILE, 0, &file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FcPatternGetDouble(match, FC_PIXEL_SIZE, 0, &size);
+    }
+    if (!file || FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face_) != 0) {
+        if (match) FcPatternDestroy(match);
+        throw Exception("no font for \"" + font.Name + "\" at " + std::to_string(pixels) + " pixels");
+    }
+    FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(size * 64 + 0.5), 0, 72, 72);
+
+    // The hinting and antialiasing fontconfig chose, turned into FreeType's flags as Xft does.
+    const bool antialias = PatternBool(match, FC_ANTIALIAS, true), hinting = PatternBool(match, FC_HINTING, true);
+    int hintStyle = FC_HINT_FULL;
+    FcPatternGetInteger(match, FC_HINT_STYLE, 0, &hintStyle);
+    loadFlags_ = FT_LOAD_DEFAULT;
+    if (!antialias) loadFlags_ |= FT_LOAD_MONOCHROME;
+    if (!hinting || hintStyle == FC_HINT_NONE)
+        loadFlags_ |= FT_LOAD_NO_HINTING;
+    else if (antialias && (hintStyle == FC_HINT_SLIGHT || hintStyle == FC_HINT_MEDIUM))
+        loadFlags_ |= FT_LOAD_TARGET_LIGHT;
+    if (!PatternBool(match, FC_EMBEDDED_BITMAP, true)) loadFlags_ |= FT_LOAD_NO_BITMAP;
+    if (PatternBool(match, FC_AUTOHINT, false)) loadFlags_ |= FT_LOAD_FORCE_AUTOHINT;
+    renderMode_ = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    FcPatternDestroy(match);
+
+    ascent_ = static_cast<int>(face_->size->metrics.ascender >> 6);
+    descent_ = static_cast<int>(-(face_->size->metrics.descender >> 6));
+}
+
+GlyphFont::~GlyphFont() { FT_Done_Face(face_); }
+
+bool GlyphFont::Load(char32_t character) const {
+    return FT_Load_Char(face_, character, loadFlags_) == 0 && FT_Render_Glyph(face_->glyph, renderMode_) == 0;
+}
+
+GlyphFont::Extents GlyphFont::Measure(std::string_view text) const {
+    // The ink's box relative to the origin, y downwards, and the pen's advance.
+    int left = 0, top = 0, right = 0, bottom = 0, pen = 0;
+    bool inked = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!Load(NextCharacter(text, i))) continue;
+        const FT_GlyphSlot glyph = face_->glyph;
+        const int width = static_cast<int>(glyph->bitmap.width), height = static_cast<int>(glyph->bitmap.rows);
+        if (width > 0 && height > 0) {
+            const int gl = pen + glyph->bitmap_left, gt = -glyph->bitmap_top;
+            if (!inked) left = gl, top = gt, right = gl + width, bottom = gt + height;
+            left = std::min(left, gl), top = std::min(top, gt), right = std::max(right, gl + width), bottom = std::max(bottom, gt + height);
+            inked = true;
+        }
+        pen += static_cast<int>((glyph->advance.x + 32) >> 6);
+    }
+    Extents extents;
+    extents.advance = pen;
+    if (inked) extents.x = -left, extents.y = -top, extents.width = right - left, extents.height = bottom - top;
+    return extents;
+}
+
+void GlyphFont::Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const {
+    const std::uint32_t pixel = PixelOf(color);
+    for (std::size_t i = 0; i < text.size();) {
+        if (!Load(NextCharacter(text, i))) continue;
+        const FT_GlyphSlot glyph = face_->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+                const unsigned coverage =
+                    bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[column / 8] >> (7 - column % 8)) & 1) * 255 : line[column];
+                if (coverage)
+                    canvas.Blend(x + glyph->bitmap_left + static_cast<int>(column), baseline - glyph->bitmap_top + static_cast<int>(row),
+                                 pixel, coverage);
+            }
+        canvas.Touched(x + glyph->bitmap_left, baseline - glyph->bitmap_top, x + glyph->bitmap_left + static_cast<int>(bitmap.width),
+                       baseline - glyph->bitmap_top + static_cast<int>(bitmap.rows));
+        x += static_cast<int>((glyph->advance.x + 32) >> 6);
+    }
+}

@@ -1,0 +1,45 @@
+// A toolkit font for the canvas in memory: the face that fontconfig picks for it as the X11
+// driver's Xft does (the font's name, else sans-serif, at its height in pixels), loaded and
+// rendered by FreeType with the hinting and antialiasing that fontconfig says for it, and its
+// glyphs blended onto the canvas as the X server's compositing blends Xft's.
+#pragma once
+
+#include <ft2build.h>
+
+#include "graphics.h"
+#include "pixel_canvas.h"
+#include FT_FREETYPE_H
+
+#include <string_view>
+
+class GlyphFont {
+public:
+    // Throws Exception naming the font when there is none.
+    GlyphFont(FT_Library library, const TFont& font);
+    ~GlyphFont();
+    GlyphFont(const GlyphFont&) = delete;
+    GlyphFont& operator=(const GlyphFont&) = delete;
+
+    int Ascent() const { return ascent_; }
+    int Descent() const { return descent_; }
+
+    // Where a text's ink lies relative to its origin on the baseline, and its advance, as Xft's
+    // XGlyphInfo says: x is how far the ink starts left of the origin, y how far it rises above
+    // the baseline.
+    struct Extents {
+        int x = 0, y = 0, width = 0, height = 0, advance = 0;
+    };
+    // Texts are UTF-8.
+    Extents Measure(std::string_view text) const;
+    // Draws text with its baseline's origin at (x, baseline).
+    void Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const;
+
+private:
+    // Loads and renders the glyph of a character; false when the face cannot.
+    bool Load(char32_t character) const;
+
+    FT_Face face_ = nullptr;
+    FT_Int32 loadFlags_ = 0;
+    FT_Render_Mode renderMode_ = FT_RENDER_MODE_NORMAL;
+    int ascent_ = 0, descent_ = 0;
+};
