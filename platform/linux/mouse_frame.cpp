@@ -72,16 +72,7 @@ MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
         first.lLastY = MotionField(dy);
     }
     first.usButtonFlags = buttons;
-    if (wheel) {
-        first.usButtonFlags |= RI_MOUSE_WHEEL;
-        first.usButtonData = WheelField(wheel);
-    }
     made.count = 1;
-    if (horizontalWheel) {
-        // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
-        RAWMOUSE& target = wheel ? made.mouse[made.count++] : first;
-        target.usButtonFlags |= RI_MOUSE_HWHEEL;
-        target.usButtonData = WheelField(horizontalWheel);
-    }
+    AddWheels(made, wheel, horizontalWheel);
     return made;
 }

@@ -41,17 +41,8 @@ MousePackets SeatPointerFrame::Frame() {
         first.lLastX = whole[0];
         first.lLastY = whole[1];
         first.usButtonFlags = buttons_;
-        if (wheel_) {
-            first.usButtonFlags |= RI_MOUSE_WHEEL;
-            first.usButtonData = WheelField(wheel_);
-        }
         made.count = 1;
-        if (horizontalWheel_) {
-            // The packet has room for one wheel's amount: the horizontal wheel follows on its own.
-            RAWMOUSE& target = wheel_ ? made.mouse[made.count++] : first;
-            target.usButtonFlags |= RI_MOUSE_HWHEEL;
-            target.usButtonData = WheelField(horizontalWheel_);
-        }
+        AddWheels(made, wheel_, horizontalWheel_);
     }
     moved_ = false, buttons_ = 0, wheel_ = horizontalWheel_ = 0;
     return made;

@@ -38,3 +38,19 @@ template <class Sum>
 USHORT WheelField(Sum sum) {
     return static_cast<USHORT>(Saturated<std::int16_t>(sum));
 }
+
+// A report's wheels, once its first packet is made: the vertical wheel's amount goes in the first
+// packet, and so does the horizontal wheel's unless the vertical one took it, when it follows in a
+// packet of its own.
+inline void AddWheels(MousePackets& made, std::int64_t wheel, std::int64_t horizontalWheel) {
+    RAWMOUSE& first = made.mouse[0];
+    if (wheel) {
+        first.usButtonFlags |= RI_MOUSE_WHEEL;
+        first.usButtonData = WheelField(wheel);
+    }
+    if (horizontalWheel) {
+        RAWMOUSE& target = wheel ? made.mouse[made.count++] : first;
+        target.usButtonFlags |= RI_MOUSE_HWHEEL;
+        target.usButtonData = WheelField(horizontalWheel);
+    }
+}
