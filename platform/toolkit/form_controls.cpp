@@ -24,6 +24,17 @@ void LabelSet::ForEach(const std::function<void(const TControl& label, const TRe
     for (const Label& label : labels_) paint(*label.control, label.shown);
 }
 
+namespace {
+
+// The frame's width on each side and the caption's height on such a desktop.
+constexpr int kFrame = 4;
+constexpr int kCaption = 19;
+
+}  // namespace
+
+int LayoutClientWidth(const TForm& form) { return form.Width - 2 * kFrame; }
+int LayoutClientHeight(const TForm& form) { return form.Height - kCaption - 2 * kFrame; }
+
 void SetUpControls(TForm& form, LabelSet& labels, const std::function<void(TControl&)>& makeChild) {
     for (auto& control : form.Controls) {
         if (control->Kind == ControlKind::Label) labels.Add(*control);

@@ -43,6 +43,11 @@ private:
     std::vector<Label> labels_;
 };
 
+// The client area's size for a form's outer size: the layout's sizes are those of a window with
+// the frame and caption of a Windows-like desktop, and every driver keeps the client area.
+int LayoutClientWidth(const TForm& form);
+int LayoutClientHeight(const TForm& form);
+
 // Sets up the form's controls in creation order: its labels join labels; every other control is
 // handed to makeChild, which makes its child window and follows its text.
 void SetUpControls(TForm& form, LabelSet& labels, const std::function<void(TControl&)>& makeChild);

@@ -15,11 +15,6 @@
 
 namespace {
 
-// The frame a window manager adds around the client area on Windows-like desktops: the
-// layout's outer size less these is the client size.
-constexpr int kFrame = 4;
-constexpr int kCaption = 19;
-
 bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 TRect Union(const TRect& a, const TRect& b) {
@@ -67,10 +62,10 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
     : connection_(connection),
       form_(form),
       window_(XCreateSimpleWindow(connection.display, connection.Root(), form.Left, form.Top,
-                                  static_cast<unsigned>(form.Width - 2 * kFrame), static_cast<unsigned>(form.Height - kCaption - 2 * kFrame), 0,
+                                  static_cast<unsigned>(LayoutClientWidth(form)), static_cast<unsigned>(LayoutClientHeight(form)), 0,
                                   0, connection.Pixel(form.Color))),
-      width_(form.Width - 2 * kFrame),
-      height_(form.Height - kCaption - 2 * kFrame),
+      width_(LayoutClientWidth(form)),
+      height_(LayoutClientHeight(form)),
       canvas_(connection, window_),
       controlGc_(XCreateGC(connection.display, window_, 0, nullptr)),
       text_(XftDrawCreate(connection.display, window_, DefaultVisual(connection.display, connection.screen),
