@@ -70,7 +70,10 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
       controlGc_(XCreateGC(connection.display, window_, 0, nullptr)),
       text_(XftDrawCreate(connection.display, window_, DefaultVisual(connection.display, connection.screen),
                           DefaultColormap(connection.display, connection.screen))),
-      labels_([this](const TControl& label) { return LabelBounds(connection_, label); }, [this] { anyChanged_ = true; }) {
+      labels_([this](const TControl& label) {
+          X11ControlPainter painter = FormPainter();
+          return LabelBounds(painter, label);
+      }, [this] { anyChanged_ = true; }) {
     Display* display = connection_.display;
     XSelectInput(display, window_, ExposureMask | PointerMotionMask | StructureNotifyMask);
     XStoreName(display, window_, form.Caption.c_str());
@@ -209,8 +212,12 @@ void X11FormWindow::PaintChanged() {
         if (child.changed) PaintChild(child);
 }
 
+// Labels stand on the form's own surface.
+X11ControlPainter X11FormWindow::FormPainter() { return {connection_, window_, text_, controlGc_}; }
+
 void X11FormWindow::PaintLabel(const TControl& label, const TRect& erase) {
-    ::PaintLabel({connection_, window_, text_, controlGc_}, label, form_.Color, erase);
+    X11ControlPainter painter = FormPainter();
+    ::PaintLabel(painter, label, form_.Color, erase);
 }
 
 // The server has cleared the rectangle to the background; labels in it paint themselves again.
@@ -227,11 +234,11 @@ void X11FormWindow::PaintExposed(const xcb_expose_event_t& expose) {
 }
 
 void X11FormWindow::PaintChild(ChildControl& child) {
-    PaintTarget target{connection_, child.window, child.text, controlGc_};
+    X11ControlPainter painter(connection_, child.window, child.text, controlGc_);
     switch (child.control->Kind) {
-    case ControlKind::Button: PaintButton(target, *child.control); break;
-    case ControlKind::Edit: PaintEdit(target, *child.control); break;
-    case ControlKind::Memo: PaintMemo(target, static_cast<TMemo&>(*child.control)); break;
+    case ControlKind::Button: PaintButton(painter, *child.control); break;
+    case ControlKind::Edit: PaintEdit(painter, *child.control); break;
+    case ControlKind::Memo: PaintMemo(painter, static_cast<TMemo&>(*child.control)); break;
     case ControlKind::Label: break;
     }
     child.changed = false;

@@ -3,7 +3,7 @@
 
 #include "canvas.h"
 #include "connection.h"
-#include "control_painting.h"
+#include "x11_control_painter.h"
 #include "driver.h"
 #include "form_controls.h"
 #include "x_event_handler.h"
@@ -42,6 +42,7 @@ private:
     };
     void CreateChild(TControl& control);
     void SetIcon();
+    X11ControlPainter FormPainter();
     void PaintChild(ChildControl& child);
     void PaintLabel(const TControl& label, const TRect& erase);
     void PaintExposed(const xcb_expose_event_t& expose);
