@@ -183,11 +183,7 @@ void KernelRawInput::ReadMouse(std::uint64_t key, bool hungUp) {
     if (node == nodes_.end()) return;
     HANDLE handle = node->handle;
     auto result = node->mouse->Read(kEventsPerMouse, [&](const RAWMOUSE& mouse) {
-        if (!registered_) return;
-        RAWINPUT packet{};
-        packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), handle, 0};
-        packet.data.mouse = mouse;
-        DeliverRawInput(packet);
+        if (registered_) DeliverMousePacket(handle, mouse);
     });
     // Unplugged: the read fails with ENODEV, or the node hangs up once all it held is read.
     if (result == KernelMouse::ReadResult::Gone || (result == KernelMouse::ReadResult::Drained && hungUp)) {

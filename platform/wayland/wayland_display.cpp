@@ -14,27 +14,38 @@
 namespace {
 
 // What the frame library reports: the window cannot be made as asked. Kept for the next
-// dispatch to report, as exceptions cannot pass through the library.
-std::string frameError;
+// dispatch to report, as exceptions cannot pass through the library. (Function statics: the
+// display may be connected while the program's statics are made.)
+std::string& FrameErrorText() {
+    static std::string text;
+    return text;
+}
 
-void FrameError(libdecor*, libdecor_error, const char* message) { frameError = std::string("window frame: ") + message; }
+void FrameError(libdecor*, libdecor_error, const char* message) { FrameErrorText() = std::string("window frame: ") + message; }
 
 // What libwayland says of a protocol error (the compositor's message comes only this way), the
 // last line kept.
-std::string loggedError;
+std::string& LoggedError() {
+    static std::string text;
+    return text;
+}
 
 void LogError(const char* format, va_list arguments) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, arguments);
-    loggedError = text;
-    while (!loggedError.empty() && loggedError.back() == '\n') loggedError.pop_back();
+    std::string& logged = LoggedError();
+    logged = text;
+    while (!logged.empty() && logged.back() == '\n') logged.pop_back();
 }
 
-libdecor_interface frameInterface = [] {
-    libdecor_interface callbacks{};
-    callbacks.error = FrameError;
-    return callbacks;
-}();
+libdecor_interface* FrameInterface() {
+    static libdecor_interface callbacks = [] {
+        libdecor_interface made{};
+        made.error = FrameError;
+        return made;
+    }();
+    return &callbacks;
+}
 
 }  // namespace
 
@@ -45,7 +56,7 @@ WaylandDisplay::WaylandDisplay(const char* name) : display(wl_display_connect(na
     static const wl_registry_listener listener = {Announce, Remove};
     wl_registry_add_listener(registry_, &listener, this);
     wl_display_roundtrip(display);
-    if (compositor && shm) frames = libdecor_new(display, &frameInterface);
+    if (compositor && shm) frames = libdecor_new(display, FrameInterface());
     if (!frames) {
         Release();
         throw std::runtime_error(compositor && shm ? "cannot start the window frame library"
@@ -75,27 +86,41 @@ void WaylandDisplay::Announce(void* data, wl_registry* registry, uint32_t name, 
 }
 
 bool WaylandDisplay::Dispatch(int timeoutMs) {
-    if (!frameError.empty()) throw std::runtime_error(std::exchange(frameError, {}));
-    while (wl_display_prepare_read(display) != 0)
-        if (wl_display_dispatch_pending(display) < 0) return false;
-    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-        // Sending failed: libwayland keeps no error for that.
-        sendError_ = errno;
-        wl_display_cancel_read(display);
-        return false;
+    if (DispatchQueued() < 0 || Flush() == Sent::Failed) return false;
+    pollfd wait{Descriptor(), POLLIN, 0};
+    if (poll(&wait, 1, timeoutMs) > 0) return ReadAndDispatch() >= 0;
+    return true;
+}
+
+int WaylandDisplay::DispatchQueued() {
+    if (!FrameErrorText().empty()) throw std::runtime_error(std::exchange(FrameErrorText(), {}));
+    return wl_display_dispatch_pending(display);
+}
+
+int WaylandDisplay::ReadAndDispatch() {
+    int handled = 0;
+    while (wl_display_prepare_read(display) != 0) {
+        const int more = DispatchQueued();
+        if (more < 0) return -1;
+        handled += more;
     }
-    pollfd wait{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&wait, 1, timeoutMs) > 0) {
-        if (wl_display_read_events(display) < 0) return false;
-    } else {
-        wl_display_cancel_read(display);
-    }
-    return wl_display_dispatch_pending(display) >= 0;
+    // Nothing to read is no failure: the descriptor is non-blocking.
+    if (wl_display_read_events(display) < 0) return -1;
+    const int more = DispatchQueued();
+    return more < 0 ? -1 : handled + more;
+}
+
+WaylandDisplay::Sent WaylandDisplay::Flush() {
+    if (wl_display_flush(display) >= 0) return Sent::All;
+    if (errno == EAGAIN) return Sent::Partly;
+    // libwayland keeps no error for a failed send.
+    sendError_ = errno;
+    return Sent::Failed;
 }
 
 std::string WaylandDisplay::Failure() const {
     const int error = wl_display_get_error(display) ? wl_display_get_error(display) : sendError_;
-    if (error == EPROTO) return loggedError.empty() ? "protocol error" : loggedError;
+    if (error == EPROTO) return LoggedError().empty() ? "protocol error" : LoggedError();
     if (error) return std::string("the connection to the Wayland compositor was lost: ") + std::strerror(error);
     return "";
 }

@@ -27,6 +27,18 @@ public:
     // std::runtime_error with what the frame library reported.
     bool Dispatch(int timeoutMs);
 
+    // The steps of a dispatch, for an event loop of its own. Each throws as Dispatch does.
+    // Handles the events read already; the number handled, or -1 when the connection has failed.
+    int DispatchQueued();
+    // Reads what has come without waiting (one buffer's worth at most) and handles it, with the
+    // events read before; the number handled, or -1.
+    int ReadAndDispatch();
+    // Sends the requests made so far: all of them, part (the socket takes no more for now), or
+    // none, the connection having failed.
+    enum class Sent { All, Partly, Failed };
+    Sent Flush();
+    int Descriptor() const { return wl_display_get_fd(display); }
+
     // Why the connection failed: the compositor's message for a protocol error, or that it was
     // lost; empty while it works.
     std::string Failure() const;

@@ -132,6 +132,13 @@ void DeliverRawInput(const RAWINPUT& packet) {
     if (state.receiver) state.receiver(handle);
 }
 
+void DeliverMousePacket(HANDLE mouse, const RAWMOUSE& data) {
+    RAWINPUT packet{};
+    packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), mouse, 0};
+    packet.data.mouse = data;
+    DeliverRawInput(packet);
+}
+
 HANDLE NewDeviceHandle() { return reinterpret_cast<HANDLE>(State().nextHandle++); }
 
 const BuiltinModule& User32Module() {

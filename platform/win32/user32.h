@@ -25,6 +25,8 @@ void SetRawInputSources(std::vector<RawInputSource*> sources);
 void SetRawInputReceiver(std::function<void(HRAWINPUT)> receiver);
 // Makes packet the current one (GetRawInputData copies it) and hands its handle to the receiver.
 void DeliverRawInput(const RAWINPUT& packet);
+// The same for a mouse's packet.
+void DeliverMousePacket(HANDLE mouse, const RAWMOUSE& data);
 // A device handle never given before in this run, above every X device id.
 HANDLE NewDeviceHandle();
 

@@ -5,7 +5,6 @@
 // or wait. One wait covers every descriptor and says what is ready.
 #include "x11_driver.h"
 
-#include "descriptor_output.h"
 #include "error_box.h"
 #include "idle_flush.h"
 #include "user32.h"
@@ -62,7 +61,7 @@ void X11Driver::ProcessMessages(TApplication& application) {
         }
     };
     readAll();
-    for (auto& watched : watches_) watched.due = watched.ready();
+    descriptors_.ReadEveryWatched();
     readAll();
     for (auto* window : windows_) window->PaintChanged();
     XSync(connection_->display, False);
@@ -164,22 +163,9 @@ void X11Driver::ReadConnection(LoopSchedule::Clock::time_point now) {
     if (event) Handle(event);
 }
 
-// Gives one batch to each watched descriptor that is due, or to every one after a stream's
-// gathering, when the wait did not look at them.
 void X11Driver::ReadWatched(LoopSchedule::Clock::time_point now) {
-    const bool all = std::none_of(watches_.begin(), watches_.end(), [](const Watched& watched) { return watched.due; });
     const long delivered = delivered_;
-    bool more = false;
-    for (auto& watched : watches_) {
-        if (!watched.due && !all) continue;
-        watched.due = false;
-        try {
-            watched.due = watched.ready();
-        } catch (...) {
-            ShowError(CaughtExceptionMessage());
-        }
-        more = more || watched.due;
-    }
+    const bool more = descriptors_.ReadWatched([this] { ShowError(CaughtExceptionMessage()); });
     // The packets' tracks are drawn as they are delivered.
     const bool found = delivered_ != delivered;
     unsent_ = unsent_ || found;
@@ -225,44 +211,18 @@ void X11Driver::Dispatch(const xcb_generic_event_t& event) {
     }
 }
 
-// The connection, the signals' pipe, the watched descriptors and the files whose queue waits:
-// one ppoll. A round trip that Xlib makes while the program is behind (it makes one now and then
-// when painting) reads the whole backlog into memory; once that is handled and the loop is about
-// to sleep, the memory goes back to the system rather than stay with the process for good.
+// The connection and the loop's other descriptors: one ppoll. A round trip that Xlib makes while
+// the program is behind (it makes one now and then when painting) reads the whole backlog into
+// memory; once that is handled and the loop is about to sleep, the memory goes back to the system
+// rather than stay with the process for good.
 void X11Driver::Wait(const LoopSchedule::Step& step) {
-    const auto now = LoopSchedule::Clock::now();
-    const bool sleeps = !step.until || *step.until > now;
+    const bool sleeps = !step.until || *step.until > LoopSchedule::Clock::now();
     if (sleeps && handledSinceTrim_ >= kTrimAfter) {
         malloc_trim(0);
         handledSinceTrim_ = 0;
     }
-    const short input = step.forInput ? POLLIN : 0;
-    waitFds_.clear();
-    waitFds_.push_back({xcb_get_file_descriptor(connection_->xcb), input, 0});
-    waitFds_.push_back({signals_->Descriptor(), POLLIN, 0});
-    for (auto& watched : watches_) waitFds_.push_back({watched.fd, input, 0});
-    for (auto* output : DescriptorOutput::Waiting()) waitFds_.push_back({output->Descriptor(), POLLOUT, 0});
-    timespec timeout{};
-    if (step.until) {
-        auto left = std::max(std::chrono::nanoseconds::zero(), *step.until - now);
-        timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-        timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-    }
-    const bool ready = ppoll(waitFds_.data(), waitFds_.size(), step.until ? &timeout : nullptr, nullptr) > 0;
-    bool watchedReady = false;
-    if (ready) {
-        for (std::size_t i = 0; i < watches_.size(); ++i)
-            if (waitFds_[2 + i].revents) watchedReady = watches_[i].due = true;
-        // Writing a queue out may take its file off the list, so each is looked up afresh.
-        for (std::size_t i = 2 + watches_.size(); i < waitFds_.size(); ++i)
-            if (waitFds_[i].revents)
-                for (auto* output : DescriptorOutput::Waiting())
-                    if (output->Descriptor() == waitFds_[i].fd) {
-                        output->WriteQueued();
-                        break;
-                    }
-    }
-    schedule_.Woke(ready && waitFds_[0].revents != 0, watchedReady, LoopSchedule::Clock::now());
+    const auto woken = descriptors_.Wait(xcb_get_file_descriptor(connection_->xcb), 0, *signals_, step.forInput, step.until);
+    schedule_.Woke(woken.connection != 0, woken.watched, LoopSchedule::Clock::now());
 }
 
 void X11Driver::CloseMainWindow() {

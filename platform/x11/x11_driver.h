@@ -7,9 +7,8 @@
 #include "ending_signals.h"
 #include "focus_tracker.h"
 #include "form_window.h"
+#include "loop_descriptors.h"
 #include "loop_schedule.h"
-
-#include <poll.h>
 
 #include <functional>
 #include <optional>
@@ -37,14 +36,9 @@ protected:
     void AddEventHandler(XEventHandler& handler) { handlers_.push_back(&handler); }
     // Calls ready whenever fd is readable, and again without waiting while ready says that more
     // is left; ready reads one bounded batch and returns whether more is left.
-    void Watch(int fd, std::function<bool()> ready) { watches_.push_back({fd, std::move(ready)}); }
+    void Watch(int fd, std::function<bool()> ready) { descriptors_.Watch(fd, std::move(ready)); }
 
 private:
-    struct Watched {
-        int fd;
-        std::function<bool()> ready;
-        bool due = false;  // readable at the last wait, or the last batch left more
-    };
 
     // Delivers messages until done says so, doing what the schedule says next.
     void RunUntil(const std::function<bool()>& done);
@@ -67,9 +61,8 @@ private:
     std::unique_ptr<FocusTracker> focus_;
     std::vector<X11FormWindow*> windows_;  // the first is the main window
     std::vector<XEventHandler*> handlers_;
-    std::vector<Watched> watches_;
+    LoopDescriptors descriptors_;
     LoopSchedule schedule_;
-    std::vector<pollfd> waitFds_;  // kept between waits, so that a wait allocates nothing
     long handledSinceTrim_ = 0;
     long delivered_ = 0;             // raw input packets, to tell a batch that found some
     bool backlog_ = false;           // the server had sent more than the last read took

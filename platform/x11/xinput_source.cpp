@@ -168,10 +168,5 @@ void XInputSource::RawEvent(const xcb_generic_event_t& event) {
                             raw.detail, (raw.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0,
                             {values, static_cast<std::size_t>(count)}};
     MousePackets packets = DecodeRawEvent(device->second.classes, device->second.state, decoded);
-    RAWINPUT packet{};
-    packet.header = {RIM_TYPEMOUSE, sizeof(RAWINPUT), device->second.handle, 0};
-    for (std::size_t i = 0; i < packets.count; ++i) {
-        packet.data.mouse = packets.mouse[i];
-        DeliverRawInput(packet);
-    }
+    for (std::size_t i = 0; i < packets.count; ++i) DeliverMousePacket(device->second.handle, packets.mouse[i]);
 }
