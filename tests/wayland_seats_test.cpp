@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <tuple>
 
 #include "headless_sway.h"
 #include "virtual_seat_devices.h"
@@ -131,6 +132,34 @@ TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
     EXPECT_EQ(sums_[first].y, 12);
     EXPECT_EQ(sums_[second].x, -8);
     EXPECT_EQ(sums_[second].y, 16);
+}
+
+// Where any seat's pointer is over a surface, in the surface's coordinates, from its enter and
+// its motion; a key or button press names the surface it is for, a release nothing.
+TEST_F(WaylandSeatsTest, PointerPositionAndPressesOnTheWindow) {
+    std::vector<std::tuple<wl_surface*, double, double>> positions;
+    std::vector<wl_surface*> presses;
+    seats_.onPointerMotion = [&](wl_surface* surface, double x, double y) { positions.emplace_back(surface, x, y); };
+    seats_.onPress = [&](wl_surface* surface) { presses.push_back(surface); };
+    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    devices_.AddTo("seat0");
+    ASSERT_TRUE(DispatchUntil([&] { return seats_.AnyFocus(); }));
+    wl_display_roundtrip(display_.display);
+    // The window fills the output.
+    devices_.MoveTo("seat0", 100, 50, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    const auto at = [&](double x, double y) {
+        return DispatchUntil([&] { return !positions.empty() && positions.back() == std::tuple(window_.Surface(), x, y); });
+    };
+    EXPECT_TRUE(at(100, 50));
+    devices_.Move("seat0", 10, 5);
+    EXPECT_TRUE(at(110, 55));
+
+    devices_.Button("seat0", BTN_LEFT, true);
+    devices_.Button("seat0", BTN_LEFT, false);
+    devices_.Key("seat0", KEY_A, true);
+    devices_.Key("seat0", KEY_A, false);
+    HandleEverythingSent();
+    EXPECT_EQ(presses, std::vector<wl_surface*>({window_.Surface(), window_.Surface()}));
 }
 
 }  // namespace

@@ -22,8 +22,12 @@ struct WaylandSeats::Seat {
     HANDLE mouse = nullptr, keyboardDevice = nullptr;
     wl_pointer* pointer = nullptr;
     zwp_relative_pointer_v1* relative = nullptr;
+    wl_surface* image = nullptr;  // the pointer's image while it is over the program's windows
     wl_keyboard* keyboard = nullptr;
     bool focused = false;  // its keyboard focus is on one of the program's windows
+    // The surfaces the pointer is over and the keyboard's focus is on, if any.
+    wl_surface* pointerFocus = nullptr;
+    wl_surface* keyboardFocus = nullptr;
     SeatPointerFrame frame;
 
     Seat(WaylandSeats& owner, uint32_t name, wl_seat* seat) : owner(owner), name(name), seat(seat) {
@@ -33,6 +37,7 @@ struct WaylandSeats::Seat {
     ~Seat() {
         if (relative) zwp_relative_pointer_v1_destroy(relative);
         if (pointer) wl_pointer_release(pointer);
+        if (image) wl_surface_destroy(image);
         if (keyboard) wl_keyboard_release(keyboard);
         wl_seat_release(seat);
     }
@@ -47,12 +52,26 @@ struct WaylandSeats::Seat {
         if (hasPointer && !self.pointer) {
             if (!self.mouse) self.mouse = NewDeviceHandle();
             self.pointer = wl_seat_get_pointer(self.seat);
+            self.image = wl_compositor_create_surface(self.owner.display_.compositor);
             static const wl_pointer_listener listener = {
-                [](void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {},
-                [](void*, wl_pointer*, uint32_t, wl_surface*) {},
-                [](void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {},
+                [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+                    auto& seat = *static_cast<Seat*>(data);
+                    seat.pointerFocus = surface;
+                    if (!surface) return;
+                    // Elsewhere, such as on the frame library's decorations, the image is theirs.
+                    if (seat.owner.ours_(surface)) seat.owner.image_.Show(pointer, serial, seat.image);
+                    seat.owner.Moved(surface, x, y);
+                },
+                [](void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<Seat*>(data)->pointerFocus = nullptr; },
+                [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+                    auto& seat = *static_cast<Seat*>(data);
+                    if (seat.pointerFocus) seat.owner.Moved(seat.pointerFocus, x, y);
+                },
                 [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-                    static_cast<Seat*>(data)->frame.Button(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+                    auto& seat = *static_cast<Seat*>(data);
+                    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+                    seat.frame.Button(button, pressed);
+                    if (pressed) seat.owner.Pressed(seat.pointerFocus);
                 },
                 [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
                 [](void* data, wl_pointer*) {
@@ -80,6 +99,8 @@ struct WaylandSeats::Seat {
         } else if (!hasPointer && self.pointer) {
             if (self.relative) zwp_relative_pointer_v1_destroy(self.relative), self.relative = nullptr;
             wl_pointer_release(self.pointer), self.pointer = nullptr;
+            wl_surface_destroy(self.image), self.image = nullptr;
+            self.pointerFocus = nullptr;
         }
         if (hasKeyboard && !self.keyboard) {
             if (!self.keyboardDevice) self.keyboardDevice = NewDeviceHandle();
@@ -88,23 +109,32 @@ struct WaylandSeats::Seat {
                 [](void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); },
                 [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
                     auto& seat = *static_cast<Seat*>(data);
+                    seat.keyboardFocus = surface;
                     seat.focused = seat.owner.ours_(surface);
                 },
-                [](void* data, wl_keyboard*, uint32_t, wl_surface*) { static_cast<Seat*>(data)->focused = false; },
-                [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {},
+                [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
+                    auto& seat = *static_cast<Seat*>(data);
+                    seat.keyboardFocus = nullptr;
+                    seat.focused = false;
+                },
+                [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state) {
+                    auto& seat = *static_cast<Seat*>(data);
+                    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) seat.owner.Pressed(seat.keyboardFocus);
+                },
                 [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
                 [](void*, wl_keyboard*, int32_t, int32_t) {},
             };
             wl_keyboard_add_listener(self.keyboard, &listener, &self);
         } else if (!hasKeyboard && self.keyboard) {
             wl_keyboard_release(self.keyboard), self.keyboard = nullptr;
+            self.keyboardFocus = nullptr;
             self.focused = false;
         }
     }
 };
 
 WaylandSeats::WaylandSeats(WaylandDisplay& display, std::function<bool(wl_surface*)> ours)
-    : display_(display), ours_(std::move(ours)), registry_(wl_display_get_registry(display.display)) {
+    : display_(display), ours_(std::move(ours)), registry_(wl_display_get_registry(display.display)), image_(display.shm) {
     static const wl_registry_listener listener = {Announce, Remove};
     wl_registry_add_listener(registry_, &listener, this);
     // The seats and their capabilities as they are now.
@@ -150,4 +180,12 @@ void WaylandSeats::Deliver(Seat& seat, const MousePackets& packets) {
     const bool recorded = seat.keyboard ? seat.focused : AnyFocus();
     if (!recorded || !onPacket) return;
     for (std::size_t i = 0; i < packets.count; ++i) onPacket(seat.mouse, packets.mouse[i]);
+}
+
+void WaylandSeats::Moved(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    if (onPointerMotion) onPointerMotion(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+}
+
+void WaylandSeats::Pressed(wl_surface* surface) {
+    if (surface && onPress) onPress(surface);
 }

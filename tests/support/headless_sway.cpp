@@ -157,9 +157,9 @@ bool HeadlessSway::Command(const std::string& command) const {
 
 std::string HeadlessSway::Query(const std::string& type) const { return Run({"swaymsg", "-t", type}); }
 
-Screenshot HeadlessSway::TakeScreenshot() const {
+Screenshot HeadlessSway::TakeScreenshot(bool withPointers) const {
     // grim's PPM: "P6\n<width> <height>\n255\n" and the rows.
-    const std::string ppm = Run({"grim", "-t", "ppm", "-"});
+    const std::string ppm = withPointers ? Run({"grim", "-c", "-t", "ppm", "-"}) : Run({"grim", "-t", "ppm", "-"});
     std::istringstream header(ppm);
     std::string magic;
     int maximum = 0;

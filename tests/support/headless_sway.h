@@ -42,8 +42,8 @@ public:
     bool Command(const std::string& command) const;
     // What swaymsg prints for a query (-t type), such as "get_seats" or "get_tree".
     std::string Query(const std::string& type) const;
-    // The whole output as grim takes it.
-    Screenshot TakeScreenshot() const;
+    // The whole output as grim takes it, with the pointers' images drawn on it when asked.
+    Screenshot TakeScreenshot(bool withPointers = false) const;
     // Stops the compositor now, as a crash of the session would.
     void Kill();
 

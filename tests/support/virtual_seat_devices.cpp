@@ -83,15 +83,22 @@ void VirtualSeatDevices::AddTo(const std::string& seat) {
     Sync();
 }
 
-zwlr_virtual_pointer_v1* VirtualSeatDevices::Pointer(const std::string& seat) {
+VirtualSeatDevices::Devices& VirtualSeatDevices::Of(const std::string& seat) {
     auto found = devices_.find(seat);
     if (found == devices_.end()) throw std::runtime_error("no devices on seat " + seat);
-    return found->second.pointer;
+    return found->second;
 }
 
 void VirtualSeatDevices::Move(const std::string& seat, double dx, double dy) {
     auto* pointer = Pointer(seat);
     zwlr_virtual_pointer_v1_motion(pointer, ++time_, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+    zwlr_virtual_pointer_v1_frame(pointer);
+    wl_display_flush(display_);
+}
+
+void VirtualSeatDevices::MoveTo(const std::string& seat, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+    auto* pointer = Pointer(seat);
+    zwlr_virtual_pointer_v1_motion_absolute(pointer, ++time_, x, y, width, height);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_flush(display_);
 }
@@ -110,6 +117,11 @@ void VirtualSeatDevices::Notches(const std::string& seat, std::uint32_t axis, in
     zwlr_virtual_pointer_v1_axis_source(pointer, 0);  // a wheel
     zwlr_virtual_pointer_v1_axis_discrete(pointer, ++time_, axis, wl_fixed_from_int(15 * notches), notches);
     zwlr_virtual_pointer_v1_frame(pointer);
+    wl_display_flush(display_);
+}
+
+void VirtualSeatDevices::Key(const std::string& seat, std::uint32_t code, bool pressed) {
+    zwp_virtual_keyboard_v1_key(Of(seat).keyboard, ++time_, code, pressed ? 1 : 0);
     wl_display_flush(display_);
 }
 

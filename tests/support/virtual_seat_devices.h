@@ -24,10 +24,14 @@ public:
 
     // A pointer and a keyboard on the named seat (which must exist by then), made once.
     void AddTo(const std::string& seat);
-    // One frame of the seat's pointer: a relative motion, a button, a wheel's notches.
+    // One frame of the seat's pointer: a relative motion, a move to a point of an area of the
+    // given size that stands for the whole layout, a button, a wheel's notches.
     void Move(const std::string& seat, double dx, double dy);
+    void MoveTo(const std::string& seat, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
     void Button(const std::string& seat, std::uint32_t code, bool pressed);
     void Notches(const std::string& seat, std::uint32_t axis, int notches);
+    // A key of the seat's keyboard (an evdev key code) pressed or released.
+    void Key(const std::string& seat, std::uint32_t code, bool pressed);
     // Returns once the compositor has handled every request sent so far.
     void Sync();
 
@@ -37,7 +41,8 @@ private:
         zwp_virtual_keyboard_v1* keyboard;
     };
     static void Announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-    zwlr_virtual_pointer_v1* Pointer(const std::string& seat);
+    Devices& Of(const std::string& seat);
+    zwlr_virtual_pointer_v1* Pointer(const std::string& seat) { return Of(seat).pointer; }
 
     wl_display* display_;
     wl_registry* registry_ = nullptr;
