@@ -166,3 +166,54 @@ TEST(PixelCanvasDamage, CoversEveryChangedPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controls' rectangles keep lines and ellipses out, as child windows do on X11: a line and
+// an exclusive-or'ed ellipse across them leave them untouched and draw everywhere else as
+// without them; fills and text still reach them.
+TEST(PixelCanvasExclusion, FiguresLeaveTheControlsAlone) {
+    const std::vector<PixelRect> controls = {{10, 12, 20, 9}, {30, 30, 6, 6}};
+    const auto draw = [](DrawingSurface& s) {
+        s.Line({clRed, pmCopy}, 0, 0, kSize, kSize);
+        s.Line({clBlue, pmXor}, 2, kSize - 1, kSize - 1, 14);
+        s.Ellipse({clLime, pmXor}, {clWhite}, 5, 5, 42, 40);
+    };
+    PixelCanvas free(kSize, kSize, clBtnFace), excluded(kSize, kSize, clBtnFace);
+    excluded.ExcludeFromFigures(controls);
+    draw(free);
+    draw(excluded);
+    int crossed = 0;  // pixels the figures would have drawn inside the controls
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            bool inControl = false;
+            for (const PixelRect& r : controls) inControl = inControl || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+            EXPECT_EQ(excluded.Pixel(x, y), inControl ? PixelOf(clBtnFace) : free.Pixel(x, y)) << "(" << x << ", " << y << ")";
+            crossed += inControl && free.Pixel(x, y) != PixelOf(clBtnFace);
+        }
+    EXPECT_GT(crossed, 0) << "the figures cross no control";
+
+    excluded.Fill(clBlack, 10, 12, 1, 1);
+    EXPECT_EQ(excluded.Pixel(10, 12), PixelOf(clBlack));
+    excluded.ExcludeFromFigures({});
+    excluded.Line({clRed, pmCopy}, 10, 12, 20, 12);
+    EXPECT_EQ(excluded.Pixel(15, 12), PixelOf(clRed)) << "after the exclusions are lifted";
+}
+
+// A fill that lies wholly outside the picture, or has no size, changes nothing and reports no
+// damage.
+TEST(PixelCanvasFill, OutsideThePictureOrEmptyChangesNothing) {
+    const int fills[][4] = {{-10, 5, 5, 5}, {kSize + 3, 5, 4, 4}, {5, -10, 5, 5}, {5, kSize, 5, 5},
+                            {5, 5, -1, 3},  {5, 5, 3, -1},        {5, 5, 0, 3},   {-20, -20, 3, 100}};
+    for (auto [x, y, width, height] : fills) {
+        PixelCanvas canvas(kSize, kSize, clWhite);
+        canvas.Fill(clRed, x, y, width, height);
+        EXPECT_TRUE(canvas.TakeDamage().empty()) << x << ", " << y << ", " << width << " x " << height;
+        int changed = 0;
+        for (int row = 0; row < kSize; ++row)
+            for (int column = 0; column < kSize; ++column) changed += canvas.Pixel(column, row) != PixelOf(clWhite);
+        EXPECT_EQ(changed, 0) << x << ", " << y << ", " << width << " x " << height;
+    }
+}
+
+}  // namespace

@@ -9,10 +9,29 @@
 #include "ellipse_raster.h"
 
 PixelCanvas::PixelCanvas(int width, int height, TColor background)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, PixelOf(background)) {}
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<std::size_t>(width) * height, PixelOf(background)),
+      painted_{0, 0, width, height} {}
+
+PixelCanvas::Edges PixelCanvas::Edges::Within(const Edges& other) const {
+    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right), std::min(bottom, other.bottom)};
+}
+
+void PixelCanvas::ExcludeFromFigures(const std::vector<PixelRect>& rects) {
+    excluded_.clear();
+    for (const PixelRect& rect : rects) excluded_.push_back(Edges::Of(rect));
+}
+
+void PixelCanvas::SetClip(std::optional<PixelRect> clip) {
+    const Edges picture{0, 0, width_, height_};
+    painted_ = clip ? Edges::Of(*clip).Within(picture) : picture;
+}
 
 void PixelCanvas::Put(int x, int y, std::uint32_t pixel, TPenMode mode) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    for (const Edges& control : excluded_)
+        if (control.Contain(x, y)) return;
     std::uint32_t& target = pixels_[static_cast<std::size_t>(y) * width_ + x];
     target = mode == pmXor ? target ^ pixel : pixel;
 }
@@ -38,7 +57,7 @@ void PixelCanvas::Line(const TPen& pen, int x0, int y0, int x1, int y1) {
         error += 2 * minor;
         (xMajor ? x : y) += xMajor ? stepX : stepY;
     }
-    Damage(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1);
+    Damage({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
 }
 
 void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) {
@@ -48,15 +67,16 @@ void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int to
     for (const auto& point : shape.outline) Put(left + point.x, top + point.y, outline, pen.Mode);
     for (const auto& run : shape.interior)
         for (int x = run.x; x < run.x + run.width; ++x) Put(left + x, top + run.y, interior, pen.Mode);
-    Damage(left, top, right, bottom);
+    Damage({left, top, right, bottom});
 }
 
 void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
-    const int left = std::max(x, 0), top = std::max(y, 0), right = std::min(x + width, width_), bottom = std::min(y + height, height_);
-    for (int row = top; row < bottom; ++row)
-        std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + left,
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + right, PixelOf(color));
-    Damage(left, top, right, bottom);
+    const Edges area = Edges{x, y, x + width, y + height}.Within(painted_);
+    if (area.right <= area.left) return;
+    for (int row = area.top; row < area.bottom; ++row)
+        std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.left,
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.right, PixelOf(color));
+    Damage(area);
 }
 
 namespace {
@@ -70,7 +90,7 @@ unsigned Multiply(unsigned channel, unsigned coverage) {
 }  // namespace
 
 void PixelCanvas::Blend(int x, int y, std::uint32_t pixel, unsigned coverage) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (!painted_.Contain(x, y)) return;
     std::uint32_t& target = pixels_[static_cast<std::size_t>(y) * width_ + x];
     std::uint32_t blended = 0;
     for (int shift = 0; shift < 24; shift += 8)
@@ -78,9 +98,12 @@ void PixelCanvas::Blend(int x, int y, std::uint32_t pixel, unsigned coverage) {
     target = blended;
 }
 
-void PixelCanvas::Damage(int left, int top, int right, int bottom) {
-    left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, width_), bottom = std::min(bottom, height_);
-    if (right > left && bottom > top) damage_.push_back({left, top, right - left, bottom - top});
+void PixelCanvas::Touched(int left, int top, int right, int bottom) { Damage(Edges{left, top, right, bottom}.Within(painted_)); }
+
+void PixelCanvas::Damage(const Edges& edges) {
+    const Edges inside = edges.Within({0, 0, width_, height_});
+    if (inside.right > inside.left && inside.bottom > inside.top)
+        damage_.push_back({inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top});
 }
 
 std::vector<PixelRect> PixelCanvas::TakeDamage() { return std::exchange(damage_, {}); }

@@ -1,9 +1,11 @@
 // The form's drawing surface kept in memory, one 0x00RRGGBB pixel per 32 bits (the XRGB8888
 // of wl_shm): pen lines and ellipses, copied or exclusive-or'ed, with the same pixels as the
-// X11 canvas draws. What each figure touched is kept as damage, for the window to copy out.
+// X11 canvas draws, and the controls' fills and text. What each figure touched is kept as
+// damage, for the window to copy out.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "graphics.h"
@@ -24,24 +26,39 @@ public:
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override;
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override;
 
+    // The controls' rectangles, which lines and ellipses leave alone as child windows make the
+    // X server leave them; fills and text are not kept out of them.
+    void ExcludeFromFigures(const std::vector<PixelRect>& rects);
+
+    // Limits fills and text to a rectangle, or with none to the whole picture again.
+    void SetClip(std::optional<PixelRect> clip);
     // A rectangle of one colour.
     void Fill(TColor color, int x, int y, int width, int height);
     // A colour laid over a pixel with a coverage of 0..255 (a glyph's), as the X server's
     // compositing lays Xft's glyphs; Touched says where, once a figure of these is done.
     void Blend(int x, int y, std::uint32_t pixel, unsigned coverage);
-    void Touched(int left, int top, int right, int bottom) { Damage(left, top, right, bottom); }
+    void Touched(int left, int top, int right, int bottom);
 
     // The rectangles drawn on since the last call, within the picture.
     std::vector<PixelRect> TakeDamage();
     bool Damaged() const { return !damage_.empty(); }
 
 private:
+    // Left and top edges inside, right and bottom ones outside.
+    struct Edges {
+        int left, top, right, bottom;
+        bool Contain(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
+        Edges Within(const Edges& other) const;
+        static Edges Of(const PixelRect& rect) { return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
+    };
     void Put(int x, int y, std::uint32_t pixel, TPenMode mode);
-    void Damage(int left, int top, int right, int bottom);
+    void Damage(const Edges& edges);
 
     int width_, height_;
     std::vector<std::uint32_t> pixels_;
     std::vector<PixelRect> damage_;
+    std::vector<Edges> excluded_;
+    Edges painted_;  // where fills and text may go: the clip within the picture
 };
 
 // A colour as a pixel of the canvas.
