@@ -48,7 +48,7 @@ TEST_F(GlyphFontTest, MetricsAreXftsForTheSameFont) {
         for (const char* text : kTexts) {
             XGlyphInfo info;
             XftTextExtentsUtf8(display_, xft, reinterpret_cast<const FcChar8*>(text), static_cast<int>(std::strlen(text)), &info);
-            const GlyphFont::Extents extents = glyphs.Measure(text);
+            const TextExtents extents = glyphs.Measure(text);
             EXPECT_EQ(extents.advance, info.xOff) << font.Name << " " << font.Height << " \"" << text << "\"";
             if (info.width == 0) continue;
             EXPECT_EQ(extents.x, info.x) << font.Name << " " << font.Height << " \"" << text << "\"";
@@ -67,7 +67,7 @@ TEST_F(GlyphFontTest, DrawsWithinItsExtents) {
     for (const TFont& font : kFonts)
         for (const char* text : kTexts) {
             GlyphFont glyphs(library_, font);
-            const GlyphFont::Extents box = glyphs.Measure(text);
+            const TextExtents box = glyphs.Measure(text);
             PixelCanvas canvas(kWidth, kHeight, clBtnFace);
             glyphs.Draw(canvas, clBlack, kX, kBaseline, text);
             const std::vector<PixelRect> damage = canvas.TakeDamage();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,12 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
     }
     i += more;
     return character;
+}
+
+// A glyph bitmap's coverage of one pixel, 0..255.
+unsigned Coverage(const FT_Bitmap& bitmap, unsigned row, unsigned column) {
+    const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+    return bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[column / 8] >> (7 - column % 8)) & 1) * 255 : line[column];
 }
 
 bool PatternBool(FcPattern* pattern, const char* object, bool otherwise) {
@@ -80,7 +87,9 @@ bool GlyphFont::Load(char32_t character) const {
     return FT_Load_Char(face_, character, loadFlags_) == 0 && FT_Render_Glyph(face_->glyph, renderMode_) == 0;
 }
 
-GlyphFont::Extents GlyphFont::Measure(std::string_view text) const {
+int GlyphFont::MaxAdvance() const { return static_cast<int>(face_->size->metrics.max_advance >> 6); }
+
+TextExtents GlyphFont::Measure(std::string_view text) const {
     // The ink's box relative to the origin, y downwards, and the pen's advance.
     int left = 0, top = 0, right = 0, bottom = 0, pen = 0;
     bool inked = false;
@@ -96,29 +105,37 @@ GlyphFont::Extents GlyphFont::Measure(std::string_view text) const {
         }
         pen += static_cast<int>((glyph->advance.x + 32) >> 6);
     }
-    Extents extents;
+    TextExtents extents;
     extents.advance = pen;
     if (inked) extents.x = -left, extents.y = -top, extents.width = right - left, extents.height = bottom - top;
     return extents;
 }
 
+// The glyphs' coverages are added up first, as the X server adds glyphs into one mask for a
+// text, and the colour is then laid on through that mask: where two glyphs' ink overlaps, it is
+// blended once, at their summed coverage.
 void GlyphFont::Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const {
-    const std::uint32_t pixel = PixelOf(color);
+    const TextExtents ink = Measure(text);
+    if (ink.width == 0) return;
+    const int left = x - ink.x, top = baseline - ink.y;
+    std::vector<unsigned char> mask(static_cast<std::size_t>(ink.width) * ink.height);
     for (std::size_t i = 0; i < text.size();) {
         if (!Load(NextCharacter(text, i))) continue;
         const FT_GlyphSlot glyph = face_->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
+        const int glyphLeft = x + glyph->bitmap_left - left, glyphTop = baseline - glyph->bitmap_top - top;
         for (unsigned row = 0; row < bitmap.rows; ++row)
             for (unsigned column = 0; column < bitmap.width; ++column) {
-                const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-                const unsigned coverage =
-                    bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[column / 8] >> (7 - column % 8)) & 1) * 255 : line[column];
-                if (coverage)
-                    canvas.Blend(x + glyph->bitmap_left + static_cast<int>(column), baseline - glyph->bitmap_top + static_cast<int>(row),
-                                 pixel, coverage);
+                unsigned char& sum =
+                    mask[static_cast<std::size_t>(glyphTop + static_cast<int>(row)) * ink.width + glyphLeft + static_cast<int>(column)];
+                sum = static_cast<unsigned char>(std::min(255u, sum + Coverage(bitmap, row, column)));
             }
-        canvas.Touched(x + glyph->bitmap_left, baseline - glyph->bitmap_top, x + glyph->bitmap_left + static_cast<int>(bitmap.width),
-                       baseline - glyph->bitmap_top + static_cast<int>(bitmap.rows));
         x += static_cast<int>((glyph->advance.x + 32) >> 6);
     }
+    const std::uint32_t pixel = PixelOf(color);
+    for (int row = 0; row < ink.height; ++row)
+        for (int column = 0; column < ink.width; ++column)
+            if (const unsigned coverage = mask[static_cast<std::size_t>(row) * ink.width + column])
+                canvas.Blend(left + column, top + row, pixel, coverage);
+    canvas.Touched(left, top, left + ink.width, top + ink.height);
 }

@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 
+#include "control_look.h"
 #include "graphics.h"
 #include "pixel_canvas.h"
 #include FT_FREETYPE_H
@@ -22,15 +23,11 @@ public:
 
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
+    // The widest advance of any of the face's glyphs, as Xft's max_advance_width.
+    int MaxAdvance() const;
 
-    // Where a text's ink lies relative to its origin on the baseline, and its advance, as Xft's
-    // XGlyphInfo says: x is how far the ink starts left of the origin, y how far it rises above
-    // the baseline.
-    struct Extents {
-        int x = 0, y = 0, width = 0, height = 0, advance = 0;
-    };
     // Texts are UTF-8.
-    Extents Measure(std::string_view text) const;
+    TextExtents Measure(std::string_view text) const;
     // Draws text with its baseline's origin at (x, baseline).
     void Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const;
 
