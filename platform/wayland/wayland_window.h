@@ -20,6 +20,9 @@ public:
     WaylandWindow(const WaylandWindow&) = delete;
     WaylandWindow& operator=(const WaylandWindow&) = delete;
 
+    // Makes the window transient for parent, as a dialog is for its main window.
+    void SetParent(const WaylandWindow& parent) { libdecor_frame_set_parent(frame_, parent.frame_); }
+
     PixelCanvas& Canvas() { return *canvas_; }
     // The surface the compositor's input events name.
     wl_surface* Surface() const { return surface_; }

@@ -1,0 +1,39 @@
+// The error box's window, sized to its message, and its text.
+#include "wayland_error_box.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMargin = 20;
+
+FT_Library StartFreeType() {
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) throw Exception("FreeType did not start");
+    return library;
+}
+
+}  // namespace
+
+WaylandErrorBox::WaylandErrorBox(WaylandDisplay& display, WaylandWindow* parent, const std::string& message)
+    : message_(message),
+      library_(StartFreeType()),
+      font_(library_.get(), TFont{}),
+      window_(display, "Error", std::max(200, font_.Measure(message).advance + 2 * kMargin), font_.Ascent() + font_.Descent() + 2 * kMargin,
+              clBtnFace) {
+    if (parent) window_.SetParent(*parent);
+    window_.onResize = [this] { Draw(); };
+    window_.onClose = [this] { closed_ = true; };
+    Draw();
+}
+
+void WaylandErrorBox::Press(wl_surface* surface) {
+    if (surface == Surface()) closed_ = true;
+}
+
+void WaylandErrorBox::Present() {
+    if (window_.MayPresent() && window_.Unpresented()) window_.Present();
+}
+
+// On the plain background of a new canvas.
+void WaylandErrorBox::Draw() { font_.Draw(window_.Canvas(), clWindowText, kMargin, kMargin + font_.Ascent(), message_); }

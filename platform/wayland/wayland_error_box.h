@@ -1,0 +1,41 @@
+// The toolkit's error box on Wayland: a second top-level window titled "Error", transient for
+// the main window, with the message in the default font. Closed by any key or click on it, or
+// by its close button; the event loop presents it while it is open, as it presents every other
+// window.
+#pragma once
+
+#include <ft2build.h>
+
+#include <memory>
+#include <string>
+
+#include "glyph_font.h"
+#include "wayland_window.h"
+#include FT_FREETYPE_H
+
+class WaylandErrorBox {
+public:
+    // parent, when there is one, is the window the box belongs to.
+    WaylandErrorBox(WaylandDisplay& display, WaylandWindow* parent, const std::string& message);
+    WaylandErrorBox(const WaylandErrorBox&) = delete;
+    WaylandErrorBox& operator=(const WaylandErrorBox&) = delete;
+
+    bool Closed() const { return closed_; }
+    wl_surface* Surface() const { return window_.Surface(); }
+    // A key or button pressed on surface: closes the box when it is the box's.
+    void Press(wl_surface* surface);
+    // Gives the compositor what changed, when it may take it.
+    void Present();
+
+private:
+    struct FreeTypeDone {
+        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+    };
+    void Draw();
+
+    const std::string message_;
+    std::unique_ptr<FT_LibraryRec_, FreeTypeDone> library_;
+    GlyphFont font_;
+    WaylandWindow window_;
+    bool closed_ = false;
+};
