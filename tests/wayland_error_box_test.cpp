@@ -63,17 +63,12 @@ protected:
 // corner, on a box of the given size; by default 200 pixels wide at least, 20 pixels wider than
 // the text on each side and 20 higher above and below.
 PixelCanvas Expected(const std::string& message, int width = 0, int height = 0) {
-    FT_Library library;
-    FT_Init_FreeType(&library);
-    PixelCanvas canvas = [&] {
-        const GlyphFont font(library, TFont{});
-        PixelCanvas picture(width ? width : std::max(200, font.Measure(message).advance + 40),
-                            height ? height : font.Ascent() + font.Descent() + 40, clBtnFace);
-        font.Draw(picture, clWindowText, 20, 20 + font.Ascent(), message);
-        return picture;
-    }();
-    FT_Done_FreeType(library);
-    return canvas;
+    GlyphFonts fonts;
+    const GlyphFont& font = fonts.Font(TFont{});
+    PixelCanvas picture(width ? width : std::max(200, font.Measure(message).advance + 40),
+                        height ? height : font.Ascent() + font.Descent() + 40, clBtnFace);
+    font.Draw(picture, clWindowText, 20, 20 + font.Ascent(), message);
+    return picture;
 }
 
 // The first pixel where the output at (x, y) differs from the picture; "" when none does.

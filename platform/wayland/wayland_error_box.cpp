@@ -7,18 +7,11 @@ namespace {
 
 constexpr int kMargin = 20;
 
-FT_Library StartFreeType() {
-    FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) throw Exception("FreeType did not start");
-    return library;
-}
-
 }  // namespace
 
 WaylandErrorBox::WaylandErrorBox(WaylandDisplay& display, WaylandWindow* parent, const std::string& message)
     : message_(message),
-      library_(StartFreeType()),
-      font_(library_.get(), TFont{}),
+      font_(fonts_.Font(TFont{})),
       window_(display, "Error", std::max(200, font_.Measure(message).advance + 2 * kMargin), font_.Ascent() + font_.Descent() + 2 * kMargin,
               clBtnFace) {
     if (parent) window_.SetParent(*parent);

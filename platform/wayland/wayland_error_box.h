@@ -4,14 +4,10 @@
 // window.
 #pragma once
 
-#include <ft2build.h>
-
-#include <memory>
 #include <string>
 
-#include "glyph_font.h"
+#include "canvas_painter.h"
 #include "wayland_window.h"
-#include FT_FREETYPE_H
 
 class WaylandErrorBox {
 public:
@@ -28,14 +24,11 @@ public:
     void Present();
 
 private:
-    struct FreeTypeDone {
-        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-    };
     void Draw();
 
     const std::string message_;
-    std::unique_ptr<FT_LibraryRec_, FreeTypeDone> library_;
-    GlyphFont font_;
+    GlyphFonts fonts_;
+    const GlyphFont& font_;  // the default one
     WaylandWindow window_;
     bool closed_ = false;
 };
