@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
-#include <chrono>
 #include <functional>
 #include <sstream>
 
 #include "headless_sway.h"
 #include "virtual_seat_devices.h"
+#include "wayland_dispatch.h"
 #include "wayland_seats.h"
 
 namespace {
@@ -37,13 +37,10 @@ protected:
     // Dispatches, presenting both windows when they may, until condition holds, for a generous
     // while.
     bool DispatchUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline || !display_.Dispatch(10)) return false;
-            if (main_.MayPresent() && main_.Unpresented()) main_.Present();
+        return ::DispatchUntil(display_, condition, [this] {
+            PresentIfDue(main_);
             if (box_) box_->Present();
-        }
-        return true;
+        });
     }
     void HandleEverythingSent() {
         devices_.Sync();

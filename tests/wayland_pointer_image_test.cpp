@@ -8,12 +8,12 @@
 // clang-format on
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 
 #include "headless_sway.h"
 #include "virtual_seat_devices.h"
+#include "wayland_dispatch.h"
 #include "wayland_seats.h"
 #include "wayland_window.h"
 
@@ -71,12 +71,7 @@ protected:
         XcursorImagesDestroy(images);
     }
     bool DispatchUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline || !display_.Dispatch(10)) return false;
-            if (window_.MayPresent() && window_.Unpresented()) window_.Present();
-        }
-        return true;
+        return ::DispatchUntil(display_, condition, [this] { PresentIfDue(window_); });
     }
     // Where the output differs from the square with its hot spot at (x, y) and the window's
     // background in a ring of one pixel around it; "" when it does not.
@@ -114,12 +109,10 @@ TEST_P(WaylandPointerImageTest, IsTheThemesArrowOverTheWindow) {
     ASSERT_TRUE(DispatchUntil([&] { return pointerX == 300 && pointerY == 200; }));
     // The image is drawn with a later frame of the output's: taken again until it shows.
     std::string difference;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
-        ASSERT_TRUE(display_.Dispatch(10));
+    EXPECT_TRUE(DispatchUntil([&] {
         difference = Difference(sway_.TakeScreenshot(true), GetParam().shown, 300, 200);
-    } while (!difference.empty() && std::chrono::steady_clock::now() < deadline);
-    EXPECT_EQ(difference, "");
+        return difference.empty();
+    })) << difference;
 }
 
 // The theme's "left_ptr" at the size asked, 24 by default; "default" where it has no "left_ptr".

@@ -6,12 +6,12 @@
 #include <linux/input-event-codes.h>
 #include <wayland-client-protocol.h>
 
-#include <chrono>
 #include <map>
 #include <tuple>
 
 #include "headless_sway.h"
 #include "virtual_seat_devices.h"
+#include "wayland_dispatch.h"
 #include "wayland_window.h"
 
 namespace {
@@ -28,12 +28,7 @@ protected:
     }
     // Dispatches, presenting the window when it may, until condition holds, for a generous while.
     bool DispatchUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline || !display_.Dispatch(10)) return false;
-            if (window_.MayPresent() && window_.Unpresented()) window_.Present();
-        }
-        return true;
+        return ::DispatchUntil(display_, condition, [this] { PresentIfDue(window_); });
     }
     // Returns once every event that the devices' requests so far made has been handled.
     void HandleEverythingSent() {

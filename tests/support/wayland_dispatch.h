@@ -1,0 +1,14 @@
+// A test's Wayland client waiting for what it expects: the display's events handled and the
+// test's windows presented until it has come.
+#pragma once
+
+#include <functional>
+
+#include "wayland_window.h"
+
+// Dispatches the display's events until condition holds, calling present after each dispatch;
+// false when it does not hold within a generous while, or the connection fails.
+bool DispatchUntil(WaylandDisplay& display, const std::function<bool()>& condition, const std::function<void()>& present);
+
+// Gives the compositor what changed in a window, when it may take it.
+void PresentIfDue(WaylandWindow& window);
