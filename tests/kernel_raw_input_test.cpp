@@ -40,7 +40,7 @@ protected:
     // printed.
     std::string Open(std::unique_ptr<KernelRawInput> made = nullptr) {
         testing::internal::CaptureStdout();
-        source = made ? StartKernelRawInput(std::move(made), notes) : OpenKernelRawInput(notes);
+        source = made ? StartKernelRawInput(std::move(made), notes, "X11 alone") : OpenKernelRawInput(notes, "X11 alone");
         std::string printed = testing::internal::GetCapturedStdout();
         if (!source) return printed;
         SetRawInputSources({source.get()});
@@ -356,7 +356,7 @@ TEST(KernelRawInputStart, SaysWhyAMouseCannotBeRead) {
         c.plug(devices);
         testing::internal::CaptureStdout();
         std::vector<std::string> notes;
-        auto source = OpenKernelRawInput(notes);
+        auto source = OpenKernelRawInput(notes, "X11 alone");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.name;
         // Each line says why a mouse is not read: each is a note for the memo too.
         std::string noted;

@@ -231,15 +231,17 @@ void KernelRawInput::Remove(const std::string& syspath) {
     std::erase_if(nodes_, [&](const Node& node) { return node.syspath == syspath; });
 }
 
-std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes) {
-    return StartKernelRawInput(std::unique_ptr<KernelRawInput>(new KernelRawInput), notes);
+std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes, const std::string& otherwise) {
+    return StartKernelRawInput(std::unique_ptr<KernelRawInput>(new KernelRawInput), notes, otherwise);
 }
 
-std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes) {
+std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes,
+                                                   const std::string& otherwise) {
     if (!source->Watch()) return nullptr;
     std::vector<udev_device*> found = ScanNodes(source->udev_);
 
-    // Without a mouse node there is nothing to say: X11 alone reads the mice, as it always did.
+    // Without a mouse node there is nothing to say: the display server alone reads the mice, as it
+    // always did.
     bool mouseNodes = std::any_of(found.begin(), found.end(), IsMouseNode);
     source->notes_ = &notes;
     for (udev_device* device : found) {
@@ -247,7 +249,7 @@ std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInp
         udev_device_unref(device);
     }
     if (mouseNodes && !source->ReadsAMouse())
-        source->SayUnread("No mouse device could be opened: Mistrel reads the mice through X11 alone");
+        source->SayUnread("No mouse device could be opened: Mistrel reads the mice through " + otherwise);
     source->notes_ = nullptr;
     if (!mouseNodes || !source->ReadsAMouse()) return nullptr;
     return source;

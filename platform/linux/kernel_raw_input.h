@@ -46,8 +46,9 @@ protected:
     virtual int WatchDescriptor(int epoll, int fd, epoll_event& watch);
 
 private:
-    friend std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes);
-    friend std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes);
+    friend std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes, const std::string& otherwise);
+    friend std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes,
+                                                   const std::string& otherwise);
 
     struct Node {
         int number = 0;  // N of /dev/input/eventN
@@ -87,7 +88,9 @@ private:
 
 // Kernel mode: the source when at least one mouse node can be opened. When mouse nodes exist but
 // none can, it says so on standard output and returns null; with no mouse node or no udev it
-// returns null and says nothing. The lines it prints about mice it cannot read are added to notes.
-std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes);
+// returns null and says nothing. The lines it prints about mice it cannot read are added to notes;
+// otherwise names how the mice are read then ("X11 alone").
+std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes, const std::string& otherwise);
 // The same for a source made by a test, whose system calls fail as the test says.
-std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes);
+std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes,
+                                                   const std::string& otherwise);

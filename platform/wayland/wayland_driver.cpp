@@ -1,0 +1,200 @@
+// The Wayland event loop: it handles the compositor's events in order, and between them does what
+// the loop's schedule says next (loop_schedule.h has the rules): read the connection (one
+// buffer's worth) or the watched descriptors (kernel mice, one bounded batch each), send the
+// requests made, paint the labels and controls and give the compositor the windows' pictures (at
+// most one a frame callback), write out the log, or wait. One wait covers every descriptor.
+#include "wayland_driver.h"
+
+#include "idle_flush.h"
+#include "resources.h"
+#include "user32.h"
+#include "wayland_error_box.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+WaylandDriver::WaylandDriver(std::unique_ptr<WaylandDisplay> display) : display_(std::move(display)) {}
+
+WaylandDriver::~WaylandDriver() { SetRawInputReceiver(nullptr); }
+
+void WaylandDriver::Initialize(TApplication& application) {
+    application_ = &application;
+    signals_ = std::make_unique<EndingSignals>();
+    fonts_ = std::make_unique<GlyphFonts>();
+    seats_ = std::make_unique<WaylandSeats>(*display_, [this](wl_surface* surface) { return Ours(surface); });
+    seats_->onPointerMotion = [this](wl_surface* surface, double x, double y) {
+        for (auto* window : windows_)
+            if (window->Window().Surface() == surface) Guarded([&] { window->PointerMoved(x, y); });
+    };
+    seats_->onPress = [this](wl_surface* surface) {
+        if (errorBox_) errorBox_->Press(surface);
+    };
+    // Raw input goes to the program only while a seat's keyboard focus is on one of its windows,
+    // and not while an error box waits for the user.
+    SetRawInputReceiver([this](HRAWINPUT packet) {
+        ++delivered_;
+        if (windows_.empty() || ShowingError() || !seats_->AnyFocus()) return;
+        Guarded([&] { windows_.front()->Form().Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet)); });
+    });
+}
+
+std::unique_ptr<FormWindow> WaylandDriver::CreateFormWindow(TForm& form) {
+    auto window = std::make_unique<WaylandFormWindow>(*display_, *fonts_, form);
+    window->Window().onClose = [this, &form] { Guarded([&] { form.Perform(WM_CLOSE, 0, 0); }); };
+    windows_.push_back(window.get());
+    return window;
+}
+
+void WaylandDriver::Run(TApplication& application) {
+    Flush(LoopSchedule::Clock::now());
+    RunUntil([&] { return application.Terminated(); });
+}
+
+void WaylandDriver::ProcessMessages(TApplication&) {
+    HandleQueued();
+    Checked(display_->ReadAndDispatch());
+    descriptors_.ReadEveryWatched();
+    HandleQueued();
+    for (auto* window : windows_) window->Paint();
+    Checked(wl_display_roundtrip(display_->display));
+    HandleQueued();
+}
+
+void WaylandDriver::ShowErrorBox(const String& message) {
+    if (!signals_) return;
+    WaylandErrorBox box(*display_, windows_.empty() ? nullptr : &windows_.front()->Window(), message);
+    errorBox_ = &box;
+    RunUntil([&] { return box.Closed() || application_->Terminated(); });
+    errorBox_ = nullptr;
+}
+
+void WaylandDriver::RunUntil(const std::function<bool()>& done) {
+    using Action = LoopSchedule::Action;
+    while (!done()) {
+        HandleQueued();
+        if (done()) break;
+        const auto now = LoopSchedule::Clock::now();
+        const auto step = schedule_.Next(Facts(), now);
+        switch (step.action) {
+            case Action::ReadConnection:
+                ReadConnection(now);
+                break;
+            case Action::ReadWatched:
+                ReadWatched(now);
+                break;
+            case Action::FlushDrawing:
+                Flush(now);
+                break;
+            case Action::Paint:
+                Paint(now);
+                break;
+            case Action::ProbeErrors:  // the compositor's errors end the connection: nothing to probe
+                schedule_.Probed(now);
+                break;
+            case Action::FlushLog:
+                IdleFlush(now);
+                break;
+            case Action::Wait:
+                Wait(step);
+                break;
+        }
+    }
+    Flush(LoopSchedule::Clock::now());
+}
+
+// What a handler called from the connection's dispatch throws is shown once the dispatch is done:
+// exceptions cannot pass through libwayland.
+void WaylandDriver::Guarded(const std::function<void()>& handle) {
+    try {
+        handle();
+    } catch (...) {
+        errors_.push_back(CaughtExceptionMessage());
+    }
+}
+
+void WaylandDriver::HandleQueued() {
+    if (signals_->TakeRequest()) CloseMainWindow();
+    if (Checked(display_->DispatchQueued()) > 0) unsent_ = true;
+    while (!errors_.empty()) {
+        const String message = errors_.front();
+        errors_.erase(errors_.begin());
+        ShowError(message);
+    }
+}
+
+LoopSchedule::Facts WaylandDriver::Facts() const {
+    LoopSchedule::Facts facts;
+    facts.unread = backlog_;
+    facts.unsent = unsent_ && !socketFull_;
+    facts.changed = std::any_of(windows_.begin(), windows_.end(), [](const auto* window) { return window->Changed(); }) ||
+                    (errorBox_ && errorBox_->Changed());
+    facts.logDue = IdleFlushDue();
+    return facts;
+}
+
+// One buffer's worth, handled at once.
+void WaylandDriver::ReadConnection(LoopSchedule::Clock::time_point now) {
+    const bool found = Checked(display_->ReadAndDispatch()) > 0;
+    int unread = 0;
+    backlog_ = found && ioctl(display_->Descriptor(), FIONREAD, &unread) == 0 && unread > 0;
+    unsent_ = unsent_ || found;
+    schedule_.ReadConnection(found, now);
+}
+
+void WaylandDriver::ReadWatched(LoopSchedule::Clock::time_point now) {
+    const long delivered = delivered_;
+    const bool more = descriptors_.ReadWatched([this] { errors_.push_back(CaughtExceptionMessage()); });
+    schedule_.ReadWatched(delivered_ != delivered, more, now);
+}
+
+void WaylandDriver::Flush(LoopSchedule::Clock::time_point now) {
+    switch (display_->Flush()) {
+        case WaylandDisplay::Sent::All:
+            unsent_ = socketFull_ = false;
+            break;
+        case WaylandDisplay::Sent::Partly:
+            socketFull_ = true;
+            break;
+        case WaylandDisplay::Sent::Failed:
+            EndForFailure(display_->Failure());
+    }
+    schedule_.Flushed(now);
+}
+
+void WaylandDriver::Paint(LoopSchedule::Clock::time_point now) {
+    for (auto* window : windows_) window->Paint();
+    if (errorBox_) errorBox_->Paint();
+    unsent_ = true;
+    Flush(now);
+    schedule_.Painted(now);
+}
+
+void WaylandDriver::Wait(const LoopSchedule::Step& step) {
+    const auto woken = descriptors_.Wait(display_->Descriptor(), socketFull_ ? POLLOUT : 0, *signals_, step.forInput, step.until);
+    if (woken.connection & POLLOUT) socketFull_ = false;
+    // A connection that has broken reads as readable: the read finds the failure.
+    schedule_.Woke((woken.connection & (POLLIN | POLLERR | POLLHUP)) != 0, woken.watched, LoopSchedule::Clock::now());
+}
+
+int WaylandDriver::Checked(int handled) {
+    if (handled < 0) EndForFailure(display_->Failure());
+    return handled;
+}
+
+void WaylandDriver::EndForFailure(const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", ApplicationTitle(), why.c_str());
+    std::exit(1);
+}
+
+bool WaylandDriver::Ours(wl_surface* surface) const {
+    if (errorBox_ && errorBox_->Surface() == surface) return true;
+    return std::any_of(windows_.begin(), windows_.end(), [surface](const auto* window) { return window->Window().Surface() == surface; });
+}
+
+void WaylandDriver::CloseMainWindow() {
+    if (!windows_.empty()) Guarded([&] { windows_.front()->Form().Perform(WM_CLOSE, 0, 0); });
+    else application_->Terminate();
+}

@@ -1,0 +1,76 @@
+// The Wayland driver: the compositor's connection, the form windows, the seats, and the one event
+// loop that turns the compositor's events, raw input and signals into the forms' messages.
+#pragma once
+
+#include "canvas_painter.h"
+#include "driver.h"
+#include "ending_signals.h"
+#include "loop_descriptors.h"
+#include "loop_schedule.h"
+#include "wayland_display.h"
+#include "wayland_form_window.h"
+#include "wayland_seats.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class WaylandErrorBox;
+
+class WaylandDriver : public PlatformDriver {
+public:
+    // Runs on a connection made already: whether there is one decides the driver.
+    explicit WaylandDriver(std::unique_ptr<WaylandDisplay> display);
+    ~WaylandDriver() override;
+
+    void Initialize(TApplication& application) override;
+    std::unique_ptr<FormWindow> CreateFormWindow(TForm& form) override;
+    void Run(TApplication& application) override;
+    // Also waits until the compositor has handled every request sent.
+    void ProcessMessages(TApplication& application) override;
+
+protected:
+    // The box's wait is the main loop's: it serves the ending signals and reads raw input, which
+    // is dropped while the box is up.
+    void ShowErrorBox(const String& message) override;
+    WaylandSeats& Seats() { return *seats_; }
+    // Calls ready whenever fd is readable, and again without waiting while ready says that more
+    // is left; ready reads one bounded batch and returns whether more is left.
+    void Watch(int fd, std::function<bool()> ready) { descriptors_.Watch(fd, std::move(ready)); }
+
+private:
+    // Delivers messages until done says so, doing what the schedule says next.
+    void RunUntil(const std::function<bool()>& done);
+    // Handles the events read already and the ending signals.
+    void HandleQueued();
+    LoopSchedule::Facts Facts() const;
+    void ReadConnection(LoopSchedule::Clock::time_point now);
+    void ReadWatched(LoopSchedule::Clock::time_point now);
+    void Flush(LoopSchedule::Clock::time_point now);
+    void Paint(LoopSchedule::Clock::time_point now);
+    void Wait(const LoopSchedule::Step& step);
+    // Calls handle, keeping what it throws to be shown after the dispatch.
+    void Guarded(const std::function<void()>& handle);
+    // The number of events handled; a failed connection ends the program.
+    int Checked(int handled);
+    // Says why the connection failed and ends the program as the close box would not: status 1.
+    // The ordinary exit closes the files, so the log keeps every record.
+    [[noreturn]] void EndForFailure(const std::string& why);
+    bool Ours(wl_surface* surface) const;
+    void CloseMainWindow();
+
+    TApplication* application_ = nullptr;  // the one that owns this driver
+    std::unique_ptr<WaylandDisplay> display_;
+    std::unique_ptr<EndingSignals> signals_;
+    std::unique_ptr<GlyphFonts> fonts_;
+    std::unique_ptr<WaylandSeats> seats_;
+    std::vector<WaylandFormWindow*> windows_;  // the first is the main window
+    WaylandErrorBox* errorBox_ = nullptr;      // while one is up
+    std::vector<String> errors_;               // thrown by handlers during a dispatch, to be shown
+    LoopDescriptors descriptors_;
+    LoopSchedule schedule_;
+    long delivered_ = 0;     // raw input packets, to tell a batch that found some
+    bool backlog_ = false;   // the compositor had sent more than the last read took
+    bool unsent_ = false;    // requests made since the last flush
+    bool socketFull_ = false;  // the last flush left requests the socket did not take
+};

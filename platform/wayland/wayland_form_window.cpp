@@ -1,0 +1,92 @@
+// The form's window: made from the layout's settings with the client area of its size, painted
+// when texts change or the compositor gives it a new size, and the source of the form's pointer
+// motion and close.
+#include "wayland_form_window.h"
+
+#include "control_look.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect Union(const TRect& a, const TRect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
+
+}  // namespace
+
+WaylandFormWindow::WaylandFormWindow(WaylandDisplay& display, GlyphFonts& fonts, TForm& form)
+    : form_(form),
+      fonts_(fonts),
+      window_(std::make_unique<WaylandWindow>(display, form.Caption, LayoutClientWidth(form), LayoutClientHeight(form), form.Color)),
+      labels_(
+          [this](const TControl& label) {
+              CanvasPainter painter(window_->Canvas(), fonts_, 0, 0, {0, 0, ClientWidth(), ClientHeight()});
+              return LabelBounds(painter, label);
+          },
+          [this] { anyChanged_ = true; }) {
+    window_->onResize = [this] { Resized(); };
+    SetUpControls(form, labels_, [this](TControl& control) { CreateChild(control); });
+    Resized();
+}
+
+void WaylandFormWindow::CreateChild(TControl& control) {
+    std::size_t index = children_.size();
+    children_.push_back({&control, true});
+    control.OnTextChanged = [this, index](TControl&) { children_[index].changed = anyChanged_ = true; };
+}
+
+void WaylandFormWindow::Resized() {
+    std::vector<PixelRect> controls;
+    for (auto& child : children_) {
+        const TControl& control = *child.control;
+        controls.push_back({control.Left, control.Top, control.Width, control.Height});
+        child.changed = true;
+    }
+    window_->Canvas().ExcludeFromFigures(std::move(controls));
+    labels_.ForEach([this](const TControl& label, const TRect& shown) { PaintLabel(label, shown); });
+    anyChanged_ = true;
+}
+
+void WaylandFormWindow::PointerMoved(double x, double y) {
+    form_.Perform(WM_MOUSEMOVE, 0, PackPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))));
+}
+
+bool WaylandFormWindow::Changed() const {
+    return shown_ && (anyChanged_ || (window_->Unpresented() && window_->MayPresent()));
+}
+
+void WaylandFormWindow::Paint() {
+    if (!shown_) return;
+    if (anyChanged_) {
+        anyChanged_ = false;
+        labels_.TakeChanged([this](const TControl& label, const TRect& old, const TRect& now) { PaintLabel(label, Union(old, now)); });
+        for (auto& child : children_)
+            if (child.changed) PaintChild(child);
+    }
+    window_->Present();
+}
+
+void WaylandFormWindow::PaintLabel(const TControl& label, const TRect& erase) {
+    CanvasPainter painter(window_->Canvas(), fonts_, 0, 0, {0, 0, ClientWidth(), ClientHeight()});
+    ::PaintLabel(painter, label, form_.Color, erase);
+}
+
+void WaylandFormWindow::PaintChild(ChildControl& child) {
+    const TControl& control = *child.control;
+    CanvasPainter painter(window_->Canvas(), fonts_, control.Left, control.Top, {control.Left, control.Top, control.Width, control.Height});
+    switch (control.Kind) {
+    case ControlKind::Button: PaintButton(painter, control); break;
+    case ControlKind::Edit: PaintEdit(painter, control); break;
+    case ControlKind::Memo: PaintMemo(painter, static_cast<const TMemo&>(control)); break;
+    case ControlKind::Label: break;
+    }
+    child.changed = false;
+}
