@@ -18,7 +18,8 @@ std::string ProgramPath() {
     return chosen && *chosen ? chosen : MISTREL_PROGRAM;
 }
 
-ProgramProcess::ProgramProcess(const std::string& directory, const std::string& display) : directory_(directory) {
+ProgramProcess::ProgramProcess(const std::string& directory, const std::string& display, const std::string& wayland)
+    : directory_(directory) {
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(directory.c_str()) != 0) _exit(126);
@@ -30,6 +31,8 @@ ProgramProcess::ProgramProcess(const std::string& directory, const std::string& 
         close(err);
         if (display.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", display.c_str(), 1);
+        if (wayland.empty()) unsetenv("WAYLAND_DISPLAY");
+        else setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
         execl(ProgramPath().c_str(), "Mistrel", nullptr);
         _exit(127);
     }

@@ -8,8 +8,9 @@
 
 class ProgramProcess {
 public:
-    // Starts the built program in directory, with DISPLAY set to display (unset when empty).
-    ProgramProcess(const std::string& directory, const std::string& display);
+    // Starts the built program in directory, with DISPLAY set to display and WAYLAND_DISPLAY to
+    // wayland, a compositor's socket (each unset when empty).
+    ProgramProcess(const std::string& directory, const std::string& display, const std::string& wayland = "");
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;

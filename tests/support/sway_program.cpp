@@ -1,0 +1,49 @@
+// Starting the program on sway, and what the tests ask of it and of its log.
+#include "sway_program.h"
+
+#include "log_records.h"
+#include "x_client.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+void SwayProgram::Start() {
+    program = std::make_unique<ProgramProcess>(directory.Path(), "", sway.SocketPath());
+    ASSERT_TRUE(WaitUntil([&] { return WindowShown(); })) << "the window did not open; " << program->Stderr();
+}
+
+bool SwayProgram::WindowShown() const {
+    const std::string tree = sway.Query("get_tree");
+    return tree.find("\"app_id\": \"org.mistrel.Mistrel\"") != std::string::npos && tree.find("\"name\": \"Corvane\"") != std::string::npos;
+}
+
+void SwayProgram::Click(const std::string& seat) {
+    devices.Button(seat, BTN_LEFT, true);
+    devices.Button(seat, BTN_LEFT, false);
+    devices.Sync();
+}
+
+std::size_t SwayProgram::FocusWith(const std::string& seat, const std::string& releaseRecord) {
+    Click(seat);
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto records = Records();
+        return std::find(records.begin(), records.end(), releaseRecord) != records.end();
+    })) << "the click of " << seat << " was not recorded";
+    return Records().size();
+}
+
+std::vector<std::string> SwayProgram::Records() const { return LogRecords(ReadFile(directory.File("log.txt"))); }
+
+// What the log holds is written at most a second after it was recorded.
+bool SwayProgram::WaitForRecords(std::size_t count) const {
+    return WaitUntil([&] { return Records().size() >= count; });
+}
+
+std::optional<int> SwayProgram::Close() {
+    EXPECT_TRUE(sway.Command("[app_id=\"org.mistrel.Mistrel\"] kill"));
+    return program->Wait();
+}
+
+bool SwayProgram::WaitForPixel(int x, int y, std::uint32_t color) const {
+    return WaitUntil([&] { return sway.TakeScreenshot().Pixel(kClientX + x, kClientY + y) == color; });
+}

@@ -1,0 +1,42 @@
+// The real program as a process on a headless sway of its own (its native Wayland window, no
+// XWayland), with the test's virtual seat devices.
+#pragma once
+
+#include "headless_sway.h"
+#include "program_process.h"
+#include "virtual_seat_devices.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SwayProgram {
+public:
+    // The client area's corner on the output: the window alone fills it, with no border.
+    static constexpr int kClientX = 0, kClientY = 0;
+
+    // Starts the program and returns once its window is on the output; fails the test if it does
+    // not open.
+    void Start();
+    // Whether the window is in sway's tree.
+    bool WindowShown() const;
+    // A click of the seat's pointer, which gives that seat's keyboard focus to the window under it.
+    void Click(const std::string& seat);
+    // Clicks with the seat's pointer and returns once the log holds the record of its release
+    // (what the seat does after that counts by that focus): the number of records then.
+    std::size_t FocusWith(const std::string& seat, const std::string& releaseRecord);
+    // The records of log.txt.
+    std::vector<std::string> Records() const;
+    // Waits until log.txt holds at least count records.
+    bool WaitForRecords(std::size_t count) const;
+    // Closes the window as its close button does, and returns the exit status.
+    std::optional<int> Close();
+    // Whether a pixel of the client area is of the colour, waiting for it.
+    bool WaitForPixel(int x, int y, std::uint32_t color) const;
+
+    HeadlessSway sway;
+    VirtualSeatDevices devices{sway.SocketPath()};
+    TempDirectory directory;
+    std::unique_ptr<ProgramProcess> program;
+};

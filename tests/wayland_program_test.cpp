@@ -1,0 +1,145 @@
+// The program in a Wayland session (headless sway, no XWayland, no mouse node): its own window,
+// seat mode's mice (a seat's pointer a mouse, recorded while that seat's keyboard focus is on
+// the window), and its endings.
+#include "sway_program.h"
+
+#include "log_records.h"
+#include "reference_record.h"
+#include "running_program.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <wayland-client-protocol.h>
+
+#include <csignal>
+
+namespace {
+
+using Records = std::vector<std::string>;
+
+constexpr std::uint32_t kBackground = 0xD4D0C8;
+constexpr std::uint32_t kMarkerInterior = kBackground ^ 0xFFFFFF;
+
+// A record as the log holds it, without its line end.
+std::string ButtonRecord(int index, USHORT flags, short data = 0) {
+    RAWMOUSE mouse{};
+    mouse.usButtonFlags = flags;
+    mouse.usButtonData = static_cast<USHORT>(data);
+    const std::string record = ReferenceRecord(index, mouse);
+    return record.substr(0, record.size() - 2);
+}
+
+// The records after the first count.
+Records After(const Records& records, std::size_t count) { return {records.begin() + static_cast<long>(count), records.end()}; }
+
+class WaylandProgramTest : public testing::Test {
+protected:
+    std::size_t FocusWith(const std::string& seat, int index) { return run.FocusWith(seat, ButtonRecord(index, RI_MOUSE_LEFT_BUTTON_UP)); }
+
+    SwayProgram run;
+};
+
+// The window, titled with its app id, fills the output; a seat's pointer is mouse 1 and draws the
+// first track from (120, 120): its trail in blue and its marker at its end.
+TEST_F(WaylandProgramTest, WindowAndTheFirstSeatsTrack) {
+    run.devices.AddTo("seat0");
+    run.Start();
+    EXPECT_TRUE(run.WaitForPixel(5, 5, kBackground));
+    const std::size_t before = FocusWith("seat0", 1);
+    for (int i = 0; i < 3; ++i) run.devices.Move("seat0", 10, 5);
+    ASSERT_TRUE(run.WaitForRecords(before + 3));
+    EXPECT_EQ(After(run.Records(), before), (Records{MotionRecord(1, 10, 5), MotionRecord(1, 10, 5), MotionRecord(1, 10, 5)}));
+    // The trail runs from (120, 120) to (150, 135); the marker's interior stands right of its end.
+    EXPECT_TRUE(run.WaitForPixel(130, 125, 0x0000FF));
+    EXPECT_TRUE(run.WaitForPixel(152, 134, kMarkerInterior));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+// Buttons and wheels, a record a frame, with the kernel mode's flags and signs.
+TEST_F(WaylandProgramTest, ButtonsAndWheelsARecordAFrame) {
+    run.devices.AddTo("seat0");
+    run.Start();
+    const std::size_t before = FocusWith("seat0", 1);
+    run.devices.Button("seat0", BTN_SIDE, true);
+    run.devices.Button("seat0", BTN_SIDE, false);
+    run.devices.Button("seat0", BTN_EXTRA, true);
+    run.devices.Notches("seat0", WL_POINTER_AXIS_VERTICAL_SCROLL, 1);
+    run.devices.Notches("seat0", WL_POINTER_AXIS_HORIZONTAL_SCROLL, -2);
+    ASSERT_TRUE(run.WaitForRecords(before + 5));
+    EXPECT_EQ(After(run.Records(), before),
+              (Records{ButtonRecord(1, RI_MOUSE_BUTTON_4_DOWN), ButtonRecord(1, RI_MOUSE_BUTTON_4_UP), ButtonRecord(1, RI_MOUSE_BUTTON_5_DOWN),
+                       ButtonRecord(1, RI_MOUSE_WHEEL, -120), ButtonRecord(1, RI_MOUSE_HWHEEL, -240)}));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+// Two seats are two mice with exact sums, each recorded while its own focus is on the window;
+// a seat made after the start is recorded with index -1.
+TEST_F(WaylandProgramTest, EachSeatIsAMouseAndALaterSeatIsUnlisted) {
+    ASSERT_TRUE(run.sway.Command("seat seat1 fallback false"));
+    run.devices.AddTo("seat0");
+    run.devices.AddTo("seat1");
+    run.Start();
+    FocusWith("seat0", 1);
+    const std::size_t before = FocusWith("seat1", 2);
+    for (int i = 0; i < 5; ++i) run.devices.Move("seat0", 7, 3), run.devices.Move("seat1", -2, 4);
+    ASSERT_TRUE(run.WaitForRecords(before + 10));
+    long sums[3][2] = {};
+    for (const std::string& record : After(run.Records(), before)) {
+        for (int index : {1, 2})
+            for (auto [dx, dy] : {std::pair{7, 3}, std::pair{-2, 4}})
+                if (record == MotionRecord(index, dx, dy)) sums[index][0] += dx, sums[index][1] += dy;
+    }
+    EXPECT_EQ(sums[1][0], 35);
+    EXPECT_EQ(sums[1][1], 15);
+    EXPECT_EQ(sums[2][0], -10);
+    EXPECT_EQ(sums[2][1], 20);
+
+    ASSERT_TRUE(run.sway.Command("seat seat2 fallback false"));
+    run.devices.AddTo("seat2");
+    const std::size_t later = FocusWith("seat2", -1);
+    run.devices.Move("seat2", 3, 3);
+    ASSERT_TRUE(run.WaitForRecords(later + 1));
+    EXPECT_EQ(After(run.Records(), later), (Records{MotionRecord(-1, 3, 3)}));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+// Endings: the close button and an ending signal end it with status 0, the compositor's end with
+// status 1 and one line; the log is complete each time.
+TEST_F(WaylandProgramTest, EndsWithItsLogComplete) {
+    enum class Ending { CloseButton, Signal, CompositorGone };
+    for (Ending ending : {Ending::CloseButton, Ending::Signal, Ending::CompositorGone}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        SwayProgram session;
+        session.devices.AddTo("seat0");
+        session.Start();
+        session.FocusWith("seat0", ButtonRecord(1, RI_MOUSE_LEFT_BUTTON_UP));
+        for (int i = 0; i < 50; ++i) session.devices.Move("seat0", 1, 0);
+        session.devices.Sync();
+        // Every motion reached the program once its track's marker stands at the last one's end.
+        ASSERT_TRUE(session.WaitForPixel(172, 119, kMarkerInterior));
+        std::optional<int> status;
+        switch (ending) {
+            case Ending::CloseButton: status = session.Close(); break;
+            case Ending::Signal:
+                session.program->Signal(SIGTERM);
+                status = session.program->Wait();
+                break;
+            case Ending::CompositorGone:
+                session.sway.Kill();
+                status = session.program->Wait();
+                break;
+        }
+        const Records records = session.Records();
+        EXPECT_EQ(std::count(records.begin(), records.end(), MotionRecord(1, 1, 0)), 50);
+        if (ending == Ending::CompositorGone) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(session.program->Stderr().rfind("Mistrel: the connection to the Wayland compositor was lost: ", 0), 0u)
+                << session.program->Stderr();
+            EXPECT_EQ(std::count(session.program->Stderr().begin(), session.program->Stderr().end(), '\n'), 1);
+        } else {
+            EXPECT_EQ(status, 0) << session.program->Stderr();
+        }
+    }
+}
+
+}  // namespace
