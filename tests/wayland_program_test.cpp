@@ -29,9 +29,6 @@ std::string ButtonRecord(int index, USHORT flags, short data = 0) {
     return record.substr(0, record.size() - 2);
 }
 
-// The records after the first count.
-Records After(const Records& records, std::size_t count) { return {records.begin() + static_cast<long>(count), records.end()}; }
-
 class WaylandProgramTest : public testing::Test {
 protected:
     std::size_t FocusWith(const std::string& seat, int index) { return run.FocusWith(seat, ButtonRecord(index, RI_MOUSE_LEFT_BUTTON_UP)); }

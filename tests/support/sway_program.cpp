@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+std::vector<std::string> After(const std::vector<std::string>& records, std::size_t count) {
+    return {records.begin() + static_cast<long>(std::min(count, records.size())), records.end()};
+}
+
 void SwayProgram::Start() {
     program = std::make_unique<ProgramProcess>(directory.Path(), "", sway.SocketPath());
     ASSERT_TRUE(WaitUntil([&] { return WindowShown(); })) << "the window did not open; " << program->Stderr();

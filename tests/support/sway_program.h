@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The records after the first count.
+std::vector<std::string> After(const std::vector<std::string>& records, std::size_t count);
+
 class SwayProgram {
 public:
     // The client area's corner on the output: the window alone fills it, with no border.

@@ -1,0 +1,109 @@
+// Kernel mode in a Wayland session: the program's own window on sway, mice made by umockdev (the
+// test runs under the preload, and so does the program it starts). The compositor's pointer is
+// device 0; the kernel's mice follow in node order, the first three drawing the tracks, and are
+// recorded while any seat's keyboard focus is on the window.
+#include "sway_program.h"
+
+#include "log_records.h"
+#include "mock_input_devices.h"
+#include "reference_record.h"
+#include "running_program.h"
+#include "x_client.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Records = std::vector<std::string>;
+
+input_event Rel(unsigned short code, int value) { return Event(EV_REL, code, value); }
+input_event Key(unsigned short code, int value) { return Event(EV_KEY, code, value); }
+
+std::string MiddleClickRecord(int index, bool down) {
+    RAWMOUSE mouse{};
+    mouse.usButtonFlags = down ? RI_MOUSE_MIDDLE_BUTTON_DOWN : RI_MOUSE_MIDDLE_BUTTON_UP;
+    const std::string record = ReferenceRecord(index, mouse);
+    return record.substr(0, record.size() - 2);
+}
+
+class WaylandKernelModeTest : public testing::Test {
+protected:
+    // Sends the events and waits until the program has read them from the node.
+    void SendRead(MockInputDevice& mouse, const std::vector<input_event>& events) {
+        mouse.Send(events);
+        ASSERT_TRUE(WaitUntil([&] { return !mouse.Unread(); })) << "the program does not read " << mouse.Node();
+    }
+    // Clicks the mouse's middle button until the program records it, which it does once it has
+    // seen a seat's focus come to its window; returns the number of records then.
+    std::size_t WaitUntilRecorded(MockInputDevice& mouse, int index) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            SendRead(mouse, {Key(BTN_MIDDLE, 1), Report(), Key(BTN_MIDDLE, 0), Report()});
+            if (WaitUntil([&] {
+                    const Records records = run.Records();
+                    return std::find(records.begin(), records.end(), MiddleClickRecord(index, false)) != records.end();
+                }, std::chrono::seconds(2)))
+                return run.Records().size();
+        }
+        ADD_FAILURE() << "mouse " << index << " is never recorded";
+        return 0;
+    }
+
+    MockInputDevices devices;
+    SwayProgram run;
+};
+
+TEST_F(WaylandKernelModeTest, MiceFollowTheCompositorsPointerInNodeOrderAndDrawTheThreeTracks) {
+    auto& third = devices.Add(9, {MockKind::Mouse, "Third Mouse"});
+    auto& first = devices.Add(4, {MockKind::Mouse, "First Mouse"});
+    auto& second = devices.Add(6, {MockKind::Mouse, "Second Mouse"});
+    run.devices.AddTo("seat0");
+    run.Start();
+    const std::size_t before = WaitUntilRecorded(first, 1);
+    // The seat's own pointer is not recorded: its motion is the mice's, counted once.
+    run.devices.Move("seat0", 5, 5);
+    SendRead(first, {Rel(REL_X, 60), Report()});
+    SendRead(second, {Rel(REL_Y, 60), Report()});
+    SendRead(third, {Rel(REL_Y, 100), Report()});
+    ASSERT_TRUE(run.WaitForRecords(before + 3));
+    EXPECT_EQ(After(run.Records(), before), (Records{MotionRecord(1, 60, 0), MotionRecord(2, 0, 60), MotionRecord(3, 0, 100)}));
+    // Each track from its start: a pixel of its trail in its colour, and its marker's interior,
+    // exclusive-or'ed over the background, at its end.
+    struct Track {
+        int x, y;  // a pixel of the trail
+        std::uint32_t color;
+        int endX, endY;
+    };
+    const Track tracks[] = {{150, 120, 0x0000FF, 180, 120}, {150, 180, 0x008000, 150, 210}, {100, 160, 0xFF0000, 100, 200}};
+    constexpr std::uint32_t kMarkerInterior = 0xD4D0C8 ^ 0xFFFFFF;
+    for (const Track& track : tracks) {
+        EXPECT_TRUE(run.WaitForPixel(track.x, track.y, track.color)) << track.x << ", " << track.y;
+        EXPECT_TRUE(run.WaitForPixel(track.endX + 2, track.endY - 1, kMarkerInterior)) << track.endX << ", " << track.endY;
+    }
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+// Any seat's focus will do: with seat0's on another client's window, seat1's on the program's
+// still has the mice recorded.
+TEST_F(WaylandKernelModeTest, AnySeatsFocusRecordsTheMice) {
+    auto& mouse = devices.Add(4);
+    ASSERT_TRUE(run.sway.Command("seat seat1 fallback false"));
+    run.devices.AddTo("seat0");
+    run.devices.AddTo("seat1");
+    run.Start();
+    // seat1 clicks the program's window; then another window opens and takes seat0's focus.
+    run.Click("seat1");
+    WaylandDisplay other(run.sway.SocketPath().c_str());
+    WaylandWindow otherWindow(other, "Other", 200, 100, clWhite);
+    ASSERT_TRUE(WaitUntil([&] {
+        other.Dispatch(10);
+        if (otherWindow.MayPresent() && otherWindow.Unpresented()) otherWindow.Present();
+        return !otherWindow.Unpresented();
+    }));
+    const std::size_t before = WaitUntilRecorded(mouse, 1);
+    SendRead(mouse, {Rel(REL_X, 3), Report()});
+    ASSERT_TRUE(run.WaitForRecords(before + 1));
+    EXPECT_EQ(After(run.Records(), before), (Records{MotionRecord(1, 3, 0)}));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+}  // namespace
