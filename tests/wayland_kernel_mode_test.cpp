@@ -2,15 +2,16 @@
 // test runs under the preload, and so does the program it starts). The compositor's pointer is
 // device 0; the kernel's mice follow in node order, the first three drawing the tracks, and are
 // recorded while any seat's keyboard focus is on the window.
+#include <gtest/gtest.h>
+
 #include "sway_program.h"
 
 #include "log_records.h"
 #include "mock_input_devices.h"
 #include "reference_record.h"
 #include "running_program.h"
+#include "wayland_window.h"
 #include "x_client.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

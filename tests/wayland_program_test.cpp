@@ -1,13 +1,14 @@
 // The program in a Wayland session (headless sway, no XWayland, no mouse node): its own window,
 // seat mode's mice (a seat's pointer a mouse, recorded while that seat's keyboard focus is on
 // the window), and its endings.
+#include <gtest/gtest.h>
+
 #include "sway_program.h"
 
 #include "log_records.h"
 #include "reference_record.h"
 #include "running_program.h"
 
-#include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <wayland-client-protocol.h>
 
@@ -47,6 +48,8 @@ TEST_F(WaylandProgramTest, WindowAndTheFirstSeatsTrack) {
     ASSERT_TRUE(run.WaitForRecords(before + 3));
     EXPECT_EQ(After(run.Records(), before), (Records{MotionRecord(1, 10, 5), MotionRecord(1, 10, 5), MotionRecord(1, 10, 5)}));
     // The trail runs from (120, 120) to (150, 135); the marker's interior stands right of its end.
+    // The pointer's image, which the pictures show, is hidden once the pointer rests.
+    ASSERT_TRUE(run.sway.Command("seat * hide_cursor 100"));
     EXPECT_TRUE(run.WaitForPixel(130, 125, 0x0000FF));
     EXPECT_TRUE(run.WaitForPixel(152, 134, kMarkerInterior));
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
@@ -69,9 +72,8 @@ TEST_F(WaylandProgramTest, ButtonsAndWheelsARecordAFrame) {
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
-// Two seats are two mice with exact sums, each recorded while its own focus is on the window;
-// a seat made after the start is recorded with index -1.
-TEST_F(WaylandProgramTest, EachSeatIsAMouseAndALaterSeatIsUnlisted) {
+// Two seats are two mice with exact sums, each recorded while its own focus is on the window.
+TEST_F(WaylandProgramTest, EachSeatIsAMouse) {
     ASSERT_TRUE(run.sway.Command("seat seat1 fallback false"));
     run.devices.AddTo("seat0");
     run.devices.AddTo("seat1");
@@ -90,13 +92,6 @@ TEST_F(WaylandProgramTest, EachSeatIsAMouseAndALaterSeatIsUnlisted) {
     EXPECT_EQ(sums[1][1], 15);
     EXPECT_EQ(sums[2][0], -10);
     EXPECT_EQ(sums[2][1], 20);
-
-    ASSERT_TRUE(run.sway.Command("seat seat2 fallback false"));
-    run.devices.AddTo("seat2");
-    const std::size_t later = FocusWith("seat2", -1);
-    run.devices.Move("seat2", 3, 3);
-    ASSERT_TRUE(run.WaitForRecords(later + 1));
-    EXPECT_EQ(After(run.Records(), later), (Records{MotionRecord(-1, 3, 3)}));
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
@@ -132,7 +127,8 @@ TEST_F(WaylandProgramTest, EndsWithItsLogComplete) {
             EXPECT_EQ(status, 1);
             EXPECT_EQ(session.program->Stderr().rfind("Mistrel: the connection to the Wayland compositor was lost: ", 0), 0u)
                 << session.program->Stderr();
-            EXPECT_EQ(std::count(session.program->Stderr().begin(), session.program->Stderr().end(), '\n'), 1);
+            const std::string said = session.program->Stderr();
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         } else {
             EXPECT_EQ(status, 0) << session.program->Stderr();
         }

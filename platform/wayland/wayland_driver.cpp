@@ -166,7 +166,7 @@ void WaylandDriver::Flush(LoopSchedule::Clock::time_point now) {
 
 void WaylandDriver::Paint(LoopSchedule::Clock::time_point now) {
     for (auto* window : windows_) window->Paint();
-    if (errorBox_) errorBox_->Paint();
+    if (errorBox_) errorBox_->Present();
     unsent_ = true;
     Flush(now);
     schedule_.Painted(now);

@@ -25,7 +25,7 @@ void WaylandErrorBox::Press(wl_surface* surface) {
 }
 
 void WaylandErrorBox::Present() {
-    if (window_.MayPresent() && window_.Unpresented()) window_.Present();
+    if (Changed()) window_.Present();
 }
 
 // On the plain background of a new canvas.

@@ -20,6 +20,8 @@ public:
     wl_surface* Surface() const { return window_.Surface(); }
     // A key or button pressed on surface: closes the box when it is the box's.
     void Press(wl_surface* surface);
+    // Whether Present has something to give the compositor now.
+    bool Changed() const { return window_.MayPresent() && window_.Unpresented(); }
     // Gives the compositor what changed, when it may take it.
     void Present();
 

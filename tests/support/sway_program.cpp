@@ -1,11 +1,11 @@
 // Starting the program on sway, and what the tests ask of it and of its log.
 #include "sway_program.h"
 
-#include "log_records.h"
-#include "x_client.h"
-
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
+
+#include "log_records.h"
+#include "x_client.h"
 
 std::vector<std::string> After(const std::vector<std::string>& records, std::size_t count) {
     return {records.begin() + static_cast<long>(std::min(count, records.size())), records.end()};
@@ -21,7 +21,11 @@ bool SwayProgram::WindowShown() const {
     return tree.find("\"app_id\": \"org.mistrel.Mistrel\"") != std::string::npos && tree.find("\"name\": \"Corvane\"") != std::string::npos;
 }
 
+// The pointer enters the window under it only once it moves; it moves there and back, so that
+// the track it may draw ends where it began.
 void SwayProgram::Click(const std::string& seat) {
+    devices.Move(seat, 1, 1);
+    devices.Move(seat, -1, -1);
     devices.Button(seat, BTN_LEFT, true);
     devices.Button(seat, BTN_LEFT, false);
     devices.Sync();
@@ -32,7 +36,8 @@ std::size_t SwayProgram::FocusWith(const std::string& seat, const std::string& r
     EXPECT_TRUE(WaitUntil([&] {
         const auto records = Records();
         return std::find(records.begin(), records.end(), releaseRecord) != records.end();
-    })) << "the click of " << seat << " was not recorded";
+    })) << "the click of " << seat << " was not recorded; standard output: " << program->Stdout() << "; standard error: " << program->Stderr()
+        << "; log: " << ReadFile(directory.File("log.txt"));
     return Records().size();
 }
 
@@ -48,6 +53,11 @@ std::optional<int> SwayProgram::Close() {
     return program->Wait();
 }
 
-bool SwayProgram::WaitForPixel(int x, int y, std::uint32_t color) const {
-    return WaitUntil([&] { return sway.TakeScreenshot().Pixel(kClientX + x, kClientY + y) == color; });
+::testing::AssertionResult SwayProgram::WaitForPixel(int x, int y, std::uint32_t color) const {
+    std::uint32_t seen = 0;
+    if (WaitUntil([&] { return (seen = sway.TakeScreenshot().Pixel(kClientX + x, kClientY + y)) == color; }))
+        return ::testing::AssertionSuccess();
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d, %d) is %06X, not %06X", x, y, seen, color);
+    return ::testing::AssertionFailure() << text;
 }

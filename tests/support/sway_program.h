@@ -2,6 +2,8 @@
 // XWayland), with the test's virtual seat devices.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "headless_sway.h"
 #include "program_process.h"
 #include "virtual_seat_devices.h"
@@ -24,7 +26,7 @@ public:
     void Start();
     // Whether the window is in sway's tree.
     bool WindowShown() const;
-    // A click of the seat's pointer, which gives that seat's keyboard focus to the window under it.
+    // A move and a click of the seat's pointer, which gives that seat's keyboard focus to the window under it.
     void Click(const std::string& seat);
     // Clicks with the seat's pointer and returns once the log holds the record of its release
     // (what the seat does after that counts by that focus): the number of records then.
@@ -36,7 +38,7 @@ public:
     // Closes the window as its close button does, and returns the exit status.
     std::optional<int> Close();
     // Whether a pixel of the client area is of the colour, waiting for it.
-    bool WaitForPixel(int x, int y, std::uint32_t color) const;
+    ::testing::AssertionResult WaitForPixel(int x, int y, std::uint32_t color) const;
 
     HeadlessSway sway;
     VirtualSeatDevices devices{sway.SocketPath()};
