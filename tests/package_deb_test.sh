@@ -19,9 +19,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 field Maintainer | grep -q "^Mistrel developers <" || fail "Maintainer: $(field Maintainer)"
 # What the program links, as dpkg-shlibdeps found it.
-for library in libc6 libx11-6 libxi6 libxft2 libxpm4 libxcb-xinput0 libudev1 libevdev2; do
+for library in libc6 libx11-6 libxi6 libxft2 libxpm4 libxcb-xinput0 libudev1 libevdev2 libwayland-client0 libwayland-cursor0 libdecor-0-0; do
   field Depends | grep -Eq "(^|, )$library( |,|$)" || fail "Depends lacks $library: $(field Depends)"
 done
+# What the Wayland window loads at run time, listed by hand: the window frame library's plugin,
+# and a cursor theme (without one, libwayland-cursor's own arrow shows).
+field Depends | grep -Fq "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1" || fail "Depends lacks the frame plugin: $(field Depends)"
+field Recommends | grep -Fq "adwaita-icon-theme | dmz-cursor-theme" || fail "Recommends: $(field Recommends)"
 [ "$(field Description | sed -n '2,$p' | grep -c .)" -gt 0 ] || fail "no extended description"
 
 # Every entry, with its mode, owner and (for a link) target; directories are all drwxr-xr-x.
