@@ -95,6 +95,21 @@ TEST_F(WaylandProgramTest, EachSeatIsAMouse) {
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
+// A seat that gains its pointer after the start is recorded with index -1. (Its seat is made
+// before: sway takes the devices off the other seats when it makes a seat.)
+TEST_F(WaylandProgramTest, ASeatThatGainsAPointerLaterIsUnlisted) {
+    ASSERT_TRUE(run.sway.Command("seat seat1 fallback false"));
+    run.devices.AddTo("seat0");
+    run.Start();
+    FocusWith("seat0", 1);
+    run.devices.AddTo("seat1");
+    const std::size_t later = FocusWith("seat1", -1);
+    run.devices.Move("seat1", 3, 3);
+    ASSERT_TRUE(run.WaitForRecords(later + 1));
+    EXPECT_EQ(After(run.Records(), later), (Records{MotionRecord(-1, 3, 3)}));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
 // Endings: the close button and an ending signal end it with status 0, the compositor's end with
 // status 1 and one line; the log is complete each time.
 TEST_F(WaylandProgramTest, EndsWithItsLogComplete) {

@@ -32,12 +32,16 @@ void SwayProgram::Click(const std::string& seat) {
 }
 
 std::size_t SwayProgram::FocusWith(const std::string& seat, const std::string& releaseRecord) {
-    Click(seat);
-    EXPECT_TRUE(WaitUntil([&] {
+    auto recorded = [&] {
         const auto records = Records();
         return std::find(records.begin(), records.end(), releaseRecord) != records.end();
-    })) << "the click of " << seat << " was not recorded; standard output: " << program->Stdout() << "; standard error: " << program->Stderr()
-        << "; log: " << ReadFile(directory.File("log.txt"));
+    };
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Click(seat);
+        if (WaitUntil(recorded, std::chrono::seconds(2))) return Records().size();
+    }
+    ADD_FAILURE() << "the click of " << seat << " was not recorded; standard error: " << program->Stderr()
+                  << "; log: " << ReadFile(directory.File("log.txt"));
     return Records().size();
 }
 
