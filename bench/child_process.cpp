@@ -9,8 +9,10 @@
 
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& directory, const std::string& display, Output output) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& directory, const std::string& display, Output output,
+                           const std::string& wayland) {
     std::vector<std::string> words = argv;
     std::vector<char*> pointers;
     for (auto& word : words) pointers.push_back(word.data());
@@ -27,7 +29,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     } else if (output == Output::DiscardOutput) {
         dup2(open("/dev/null", O_WRONLY), 1);
     }
-    setenv("DISPLAY", display.c_str(), 1);
+    for (const auto& [variable, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", wayland}})
+        if (value.empty()) unsetenv(variable);
+        else setenv(variable, value.c_str(), 1);
     execvp(pointers[0], pointers.data());
     _exit(127);
 }

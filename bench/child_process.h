@@ -14,8 +14,10 @@ public:
     enum class Output { Files, DiscardOutput, Inherit };
 
     // Starts argv[0] (searched in PATH when it has no slash) with the rest as its arguments,
-    // in directory, with DISPLAY set to display.
-    ChildProcess(const std::vector<std::string>& argv, const std::string& directory, const std::string& display, Output output);
+    // in directory, with DISPLAY set to display and WAYLAND_DISPLAY to wayland, a compositor's
+    // socket (each unset when empty: Mistrel takes a compositor it is given over the X server).
+    ChildProcess(const std::vector<std::string>& argv, const std::string& directory, const std::string& display, Output output,
+                 const std::string& wayland = "");
     // Kills the process if it is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

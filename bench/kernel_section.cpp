@@ -6,6 +6,7 @@
 #include "mistrel_run.h"
 #include "process_meter.h"
 #include "sections.h"
+#include "xtest_stream_mice.h"
 
 #include <chrono>
 #include <cstdio>
@@ -47,10 +48,6 @@ void Measure(const Send& send, pid_t mistrel, pid_t writer, long frames, double 
     if (writer > 0) figures.writerCpu.push_back((CpuSeconds(writer) - writerCpu) / packets);
     figures.late += result.late;
     figures.packets += result.packets;
-}
-
-void PrintBeside(const std::string& what, const std::string& kernel, const std::string& x11) {
-    std::printf("  %-34s %-28s %s\n", what.c_str(), kernel.c_str(), x11.c_str());
 }
 
 std::string Rate(const Figures& figures) { return Format("%.0f packets/s", Median(figures.rate)); }
@@ -97,7 +94,7 @@ void RunKernelSection(const BenchOptions& options, Failures& failures) {
 
     const Send kernel = [&](long frames, double hz) { return kernelMice.Send(frames, hz); };
     const Send x11 = [&](long frames, double hz) {
-        PacedStream stream(x11Run.Display(), x11Run.Mice().DeviceIds(), hz, frames * kMice, Roam);
+        PacedStream stream(XTestStreamMice(x11Run.Display(), x11Run.Mice().DeviceIds()), hz, frames * kMice, Roam);
         const PacedStream::Result result = stream.Finish();
         if (!x11Run.Window().CaughtUp(std::chrono::milliseconds(1)))
             throw std::runtime_error("Mistrel did not catch up with the stream within 120 s");

@@ -7,8 +7,8 @@
 // weighs on both alike. 500 single motions each, idle and with 10,000 packets/s on tracks 2 and 3.
 #include "motion_patterns.h"
 #include "mistrel_run.h"
-#include "paced_stream.h"
 #include "sections.h"
+#include "xtest_stream_mice.h"
 
 #include <chrono>
 #include <cstdio>
@@ -149,7 +149,7 @@ void RunLatencySection(const BenchOptions& options, Failures& failures) {
     std::mt19937 random(std::random_device{}());
     std::vector<double> idle[2], loaded[2];
     TimeMotions(run, clients, random, idle);
-    PacedStream load(run.Display(), {ids[1], ids[2]}, kLoadRate, 1'000'000'000, Jiggle);
+    PacedStream load(XTestStreamMice(run.Display(), {ids[1], ids[2]}), kLoadRate, 1'000'000'000, Jiggle);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     TimeMotions(run, clients, random, loaded);
     const PacedStream::Result result = load.Stop();

@@ -4,9 +4,9 @@
 // packet of each, and Mistrel's against the other two, medians of 3 runs.
 #include "motion_patterns.h"
 #include "mistrel_run.h"
-#include "paced_stream.h"
 #include "process_meter.h"
 #include "sections.h"
+#include "xtest_stream_mice.h"
 
 #include <signal.h>
 
@@ -49,7 +49,8 @@ void RunLiveSection(const BenchOptions& options, Failures& failures) {
         for (int r = 0; r < kRuns; ++r) {
             double before[kListeners];
             for (int l = 0; l < kListeners; ++l) before[l] = CpuSeconds(pids[l]);
-            PacedStream stream(run.Display(), run.Mice().DeviceIds(), rate, static_cast<long>(rate * kRunSeconds) * kMice, Roam);
+            PacedStream stream(XTestStreamMice(run.Display(), run.Mice().DeviceIds()), rate, static_cast<long>(rate * kRunSeconds) * kMice,
+                               Roam);
             PacedStream::Result result = stream.Finish();
             if (result.packets == 0) throw std::runtime_error("the paced stream sent nothing");
             if (!run.Window().CaughtUp(std::chrono::milliseconds(1)) || !WaitUntilIdle(pids))

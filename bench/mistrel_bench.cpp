@@ -1,13 +1,14 @@
 // The benchmark: Mistrel as users run it, a process of its own on a private Xvfb, under bursts,
 // a backlog, live rates beside a bare client and the reference peer, single motions timed to the
-// screen, and mice read from mock kernel devices; and the Windows build's memo under wine64.
+// screen, mice read from mock kernel devices, and live rates on a headless sway beside X11's; and
+// the Windows build's memo under wine64.
 // Prints every figure with its goal; exits 0 when it ran to the end, 1 when something failed
 // (said on standard error).
 //
 // Usage: mistrel_bench [--program PATH] [--floor PATH] [--latency-floor PATH] [--kernel-mice PATH]
 //                      [--windows-program PATH --wine PATH] [SECTION...]
-//        sections: bursts backlog live latency kernel windows (all; windows when its program is
-//        given)
+//        sections: bursts backlog live latency kernel wayland windows (all; windows when its
+//        program is given)
 #include "sections.h"
 
 #include <chrono>
@@ -25,7 +26,7 @@ namespace {
 using Section = void (*)(const BenchOptions&, Failures&);
 const std::vector<std::pair<std::string, Section>> kSections = {
     {"bursts", RunBurstSection}, {"backlog", RunBacklogSection}, {"live", RunLiveSection},
-    {"latency", RunLatencySection}, {"kernel", RunKernelSection}, {"windows", RunWindowsSection},
+    {"latency", RunLatencySection}, {"kernel", RunKernelSection}, {"wayland", RunWaylandSection}, {"windows", RunWindowsSection},
 };
 
 int Usage() {

@@ -39,7 +39,7 @@ std::string MistrelRun::Finish(long packets) {
     auto status = mistrel_.Wait(std::chrono::seconds(120));
     if (!status) return "Mistrel did not end within 120 s of its window being closed";
     if (*status != 0) return "Mistrel ended with exit status " + std::to_string(*status) + "; its standard error: " + ReadFile(directory_.File("stderr.txt"));
-    long records = Records(directory_.File("log.txt"));
+    long records = Records(LogPath());
     if (records != packets) return "log.txt holds " + std::to_string(records) + " records of " + std::to_string(packets) + " packets sent";
     return "";
 }

@@ -21,6 +21,7 @@ public:
     BenchMice& Mice() { return mice_; }
     ChildProcess& Mistrel() { return mistrel_; }
     MistrelWindow& Window() { return window_; }
+    std::string LogPath() const { return directory_.File("log.txt"); }
     // The X server's process id.
     pid_t ServerPid();
 

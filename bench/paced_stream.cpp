@@ -1,10 +1,6 @@
 // The pacing process: clock_nanosleep to each packet's absolute deadline, then its motion.
 #include "paced_stream.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput.h>
-#include <X11/extensions/XTest.h>
-
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,38 +23,30 @@ long Now() {
     return Nanoseconds(now);
 }
 
-PacedStream::Result Send(const std::string& name, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern) {
+PacedStream::Result Send(StreamMice& mice, double hz, long packets, MotionPattern pattern) {
     PacedStream::Result result;
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display) return result;
-    std::vector<XDevice*> devices;
-    for (int id : deviceIds) devices.push_back(XOpenDevice(display, static_cast<XID>(id)));
-    const long mice = static_cast<long>(devices.size());
-    const long period = hz > 0 ? static_cast<long>(1e9 / (hz * static_cast<double>(mice))) : 0, start = Now();
+    const long count = mice.Count();
+    const long period = hz > 0 ? static_cast<long>(1e9 / (hz * static_cast<double>(count))) : 0, start = Now();
     for (long packet = 0; packet < packets && !stopRequested; ++packet) {
         const long deadline = start + packet * period;
         const timespec wake = Time(deadline);
         // A signal wakes the sleep early; the stop is seen at the loop's test.
         if (period && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) continue;
         if (period && Now() > deadline + period) ++result.late;
-        const int mouse = static_cast<int>(packet % mice);
-        Motion motion = pattern(mouse, packet / mice);
-        int axes[2] = {motion.dx, motion.dy};
-        XTestFakeDeviceMotionEvent(display, devices[mouse], True, 0, axes, 2, CurrentTime);
+        const int mouse = static_cast<int>(packet % count);
+        mice.Move(mouse, pattern(mouse, packet / count));
         // Paced, each packet goes at once; unpaced, a buffer at a time.
-        if (period) XFlush(display);
+        if (period) mice.Flush();
         ++result.packets;
     }
-    XSync(display, False);
+    mice.Sync();
     result.seconds = static_cast<double>(Now() - start) * 1e-9;
-    for (XDevice* device : devices) XCloseDevice(display, device);
-    XCloseDisplay(display);
     return result;
 }
 
 }  // namespace
 
-PacedStream::PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern) {
+PacedStream::PacedStream(const OpenStreamMice& open, double hz, long packets, MotionPattern pattern) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
@@ -69,7 +57,12 @@ PacedStream::PacedStream(const std::string& display, const std::vector<int>& dev
         struct sigaction action{};
         action.sa_handler = [](int) { stopRequested = 1; };
         sigaction(SIGTERM, &action, nullptr);
-        Result result = Send(display, deviceIds, hz, packets, pattern);
+        Result result;
+        try {
+            result = Send(*open(), hz, packets, pattern);
+        } catch (const std::runtime_error&) {
+            // Nothing sent: the parent sees a result of no packets.
+        }
         [[maybe_unused]] auto written = write(pipeFds[1], &result, sizeof result);
         // The parent's objects (its X server above all) belong to the parent: no destructors here.
         _exit(0);

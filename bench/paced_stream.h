@@ -3,11 +3,26 @@
 // own absolute deadline from the start, so that a late one does not delay the ones after it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+
 #include "motion_patterns.h"
 
-#include <string>
-#include <sys/types.h>
-#include <vector>
+// The mice a stream moves, opened in the pacing process on a connection of their own.
+class StreamMice {
+public:
+    virtual ~StreamMice() = default;
+    virtual int Count() const = 0;
+    // One mouse's motion, sent at the latest by the next Flush.
+    virtual void Move(int mouse, Motion motion) = 0;
+    virtual void Flush() = 0;
+    // Returns once the server has taken everything sent.
+    virtual void Sync() = 0;
+};
+// Opens the mice; throws std::runtime_error when it cannot.
+using OpenStreamMice = std::function<std::unique_ptr<StreamMice>()>;
 
 class PacedStream {
 public:
@@ -18,10 +33,9 @@ public:
         double Rate() const { return seconds > 0 ? static_cast<double>(packets) / seconds : 0; }
     };
 
-    // Starts sending from the mice with these X device ids (opened from a connection of the
-    // process's own), hz packets a second from each (0: as fast as the server takes them),
-    // packets packets in all or until Stop().
-    PacedStream(const std::string& display, const std::vector<int>& deviceIds, double hz, long packets, MotionPattern pattern);
+    // Starts sending from the mice open makes in the pacing process, hz packets a second from
+    // each (0: as fast as the server takes them), packets packets in all or until Stop().
+    PacedStream(const OpenStreamMice& open, double hz, long packets, MotionPattern pattern);
     ~PacedStream();
     PacedStream(const PacedStream&) = delete;
     PacedStream& operator=(const PacedStream&) = delete;

@@ -23,6 +23,10 @@ void PrintReference(const std::string& what, const std::string& value) {
     std::printf("  %-34s %-32s (for comparison)\n", what.c_str(), value.c_str());
 }
 
+void PrintBeside(const std::string& what, const std::string& first, const std::string& second) {
+    std::printf("  %-34s %-28s %s\n", what.c_str(), first.c_str(), second.c_str());
+}
+
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
 double Percentile(std::vector<double> values, double fraction) {

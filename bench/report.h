@@ -13,6 +13,8 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 void PrintFigure(const std::string& what, const std::string& value, const std::string& goal, bool met);
 // A figure given for comparison, with no goal of its own.
 void PrintReference(const std::string& what, const std::string& value);
+// A figure of two runs side by side, under their names printed the same way.
+void PrintBeside(const std::string& what, const std::string& first, const std::string& second);
 
 double Median(std::vector<double> values);
 // The value that `fraction` of the values do not exceed (nearest rank).

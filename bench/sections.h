@@ -20,4 +20,5 @@ void RunBacklogSection(const BenchOptions& options, Failures& failures);
 void RunLiveSection(const BenchOptions& options, Failures& failures);
 void RunLatencySection(const BenchOptions& options, Failures& failures);
 void RunKernelSection(const BenchOptions& options, Failures& failures);
+void RunWaylandSection(const BenchOptions& options, Failures& failures);
 void RunWindowsSection(const BenchOptions& options, Failures& failures);

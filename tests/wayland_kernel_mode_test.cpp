@@ -92,7 +92,7 @@ TEST_F(WaylandKernelModeTest, AnySeatsFocusRecordsTheMice) {
     run.devices.AddTo("seat1");
     run.Start();
     // seat1 clicks the program's window; then another window opens and takes seat0's focus.
-    run.Click("seat1");
+    run.devices.Click("seat1");
     WaylandDisplay other(run.sway.SocketPath().c_str());
     WaylandWindow otherWindow(other, "Other", 200, 100, clWhite);
     ASSERT_TRUE(WaitUntil([&] {

@@ -38,6 +38,8 @@ public:
     // The socket's full path, which wl_display_connect takes as it is.
     std::string SocketPath() const { return runtimeDirectory_ + "/" + waylandDisplay_; }
 
+    // The compositor's process id.
+    pid_t Pid() const { return pid_; }
     // Runs one sway command through swaymsg; true when sway says it succeeded.
     bool Command(const std::string& command) const;
     // What swaymsg prints for a query (-t type), such as "get_seats" or "get_tree".

@@ -2,7 +2,6 @@
 #include "sway_program.h"
 
 #include <gtest/gtest.h>
-#include <linux/input-event-codes.h>
 
 #include "log_records.h"
 #include "x_client.h"
@@ -21,23 +20,13 @@ bool SwayProgram::WindowShown() const {
     return tree.find("\"app_id\": \"org.mistrel.Mistrel\"") != std::string::npos && tree.find("\"name\": \"Corvane\"") != std::string::npos;
 }
 
-// The pointer enters the window under it only once it moves; it moves there and back, so that
-// the track it may draw ends where it began.
-void SwayProgram::Click(const std::string& seat) {
-    devices.Move(seat, 1, 1);
-    devices.Move(seat, -1, -1);
-    devices.Button(seat, BTN_LEFT, true);
-    devices.Button(seat, BTN_LEFT, false);
-    devices.Sync();
-}
-
 std::size_t SwayProgram::FocusWith(const std::string& seat, const std::string& releaseRecord) {
     auto recorded = [&] {
         const auto records = Records();
         return std::find(records.begin(), records.end(), releaseRecord) != records.end();
     };
     for (int attempt = 0; attempt < 10; ++attempt) {
-        Click(seat);
+        devices.Click(seat);
         if (WaitUntil(recorded, std::chrono::seconds(2))) return Records().size();
     }
     ADD_FAILURE() << "the click of " << seat << " was not recorded; standard error: " << program->Stderr()

@@ -26,8 +26,6 @@ public:
     void Start();
     // Whether the window is in sway's tree.
     bool WindowShown() const;
-    // A move and a click of the seat's pointer, which gives that seat's keyboard focus to the window under it.
-    void Click(const std::string& seat);
     // Clicks with the seat's pointer and returns once the log holds the record of its release
     // (what the seat does after that counts by that focus): the number of records then. Clicks
     // again while it does not: a seat's devices made a moment ago may act before the program

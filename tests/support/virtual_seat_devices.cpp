@@ -1,6 +1,7 @@
 // Virtual pointers and keyboards through the compositor's protocols for them.
 #include "virtual_seat_devices.h"
 
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -118,6 +119,14 @@ void VirtualSeatDevices::Notches(const std::string& seat, std::uint32_t axis, in
     zwlr_virtual_pointer_v1_axis_discrete(pointer, ++time_, axis, wl_fixed_from_int(15 * notches), notches);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_flush(display_);
+}
+
+void VirtualSeatDevices::Click(const std::string& seat) {
+    Move(seat, 1, 1);
+    Move(seat, -1, -1);
+    Button(seat, BTN_LEFT, true);
+    Button(seat, BTN_LEFT, false);
+    Sync();
 }
 
 void VirtualSeatDevices::Key(const std::string& seat, std::uint32_t code, bool pressed) {

@@ -30,6 +30,10 @@ public:
     void MoveTo(const std::string& seat, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
     void Button(const std::string& seat, std::uint32_t code, bool pressed);
     void Notches(const std::string& seat, std::uint32_t axis, int notches);
+    // A move there and back and a left click: the seat's pointer enters the window under it once
+    // it moves, and the click gives the seat's keyboard focus to that window. A track the move
+    // draws ends where it began.
+    void Click(const std::string& seat);
     // A key of the seat's keyboard (an evdev key code) pressed or released.
     void Key(const std::string& seat, std::uint32_t code, bool pressed);
     // Returns once the compositor has handled every request sent so far.
