@@ -10,7 +10,6 @@
 #include "mock_input_devices.h"
 #include "reference_record.h"
 #include "running_program.h"
-#include "wayland_window.h"
 #include "x_client.h"
 
 namespace {
@@ -91,15 +90,11 @@ TEST_F(WaylandKernelModeTest, AnySeatsFocusRecordsTheMice) {
     run.devices.AddTo("seat0");
     run.devices.AddTo("seat1");
     run.Start();
-    // seat1 clicks the program's window; then another window opens and takes seat0's focus.
+    // Another window opens and takes the seats' focus; seat1's click on the program's window, on
+    // the left of it, takes seat1's back.
+    OtherWindow other(run.sway);
+    run.devices.MoveTo("seat1", 100, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
     run.devices.Click("seat1");
-    WaylandDisplay other(run.sway.SocketPath().c_str());
-    WaylandWindow otherWindow(other, "Other", 200, 100, clWhite);
-    ASSERT_TRUE(WaitUntil([&] {
-        other.Dispatch(10);
-        if (otherWindow.MayPresent() && otherWindow.Unpresented()) otherWindow.Present();
-        return !otherWindow.Unpresented();
-    }));
     const std::size_t before = WaitUntilRecorded(mouse, 1);
     SendRead(mouse, {Rel(REL_X, 3), Report()});
     ASSERT_TRUE(run.WaitForRecords(before + 1));

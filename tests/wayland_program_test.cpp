@@ -55,6 +55,24 @@ TEST_F(WaylandProgramTest, WindowAndTheFirstSeatsTrack) {
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
+// A new size shows the plain background and the controls: the trails are gone.
+TEST_F(WaylandProgramTest, ANewSizeShowsThePlainBackgroundAndTheControls) {
+    run.devices.AddTo("seat0");
+    run.Start();
+    FocusWith("seat0", 1);
+    for (int i = 0; i < 3; ++i) run.devices.Move("seat0", 10, 5);
+    ASSERT_TRUE(run.sway.Command("seat * hide_cursor 100"));
+    ASSERT_TRUE(run.WaitForPixel(130, 125, 0x0000FF));
+    // Another window beside it: sway gives each half of the output.
+    OtherWindow other(run.sway);
+    EXPECT_TRUE(run.WaitForPixel(130, 125, kBackground));
+    EXPECT_TRUE(run.WaitForPixel(152, 134, kBackground));
+    // The edit box's sunken edge: dark grey outside, black inside.
+    EXPECT_TRUE(run.WaitForPixel(464, 98, 0x808080));
+    EXPECT_TRUE(run.WaitForPixel(465, 98, 0x000000));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
 // Buttons and wheels, a record a frame, with the kernel mode's flags and signs.
 TEST_F(WaylandProgramTest, ButtonsAndWheelsARecordAFrame) {
     run.devices.AddTo("seat0");

@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "log_records.h"
+#include "wayland_dispatch.h"
 #include "x_client.h"
 
 std::vector<std::string> After(const std::vector<std::string>& records, std::size_t count) {
     return {records.begin() + static_cast<long>(std::min(count, records.size())), records.end()};
+}
+
+OtherWindow::OtherWindow(const HeadlessSway& sway) : display_(sway.SocketPath().c_str()), window_(display_, "Other", 200, 100, clWhite) {
+    EXPECT_TRUE(DispatchUntil(display_, [&] { return !window_.Unpresented(); }, [&] { PresentIfDue(window_); }));
+    wl_display_roundtrip(display_.display);
+    EXPECT_TRUE(WaitUntil([&] { return sway.Query("get_tree").find("\"name\": \"Other\"") != std::string::npos; }))
+        << "the other window did not open";
 }
 
 void SwayProgram::Start() {

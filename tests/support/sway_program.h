@@ -7,6 +7,7 @@
 #include "headless_sway.h"
 #include "program_process.h"
 #include "virtual_seat_devices.h"
+#include "wayland_window.h"
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,17 @@
 
 // The records after the first count.
 std::vector<std::string> After(const std::vector<std::string>& records, std::size_t count);
+
+// Another client's window, on the compositor once made: sway gives it the focus of the seats
+// and a part of the output.
+class OtherWindow {
+public:
+    explicit OtherWindow(const HeadlessSway& sway);
+
+private:
+    WaylandDisplay display_;
+    WaylandWindow window_;
+};
 
 class SwayProgram {
 public:
