@@ -83,8 +83,23 @@ GlyphFont::GlyphFont(FT_Library library, const TFont& font) {
 
 GlyphFont::~GlyphFont() { FT_Done_Face(face_); }
 
-bool GlyphFont::Load(char32_t character) const {
-    return FT_Load_Char(face_, character, loadFlags_) == 0 && FT_Render_Glyph(face_->glyph, renderMode_) == 0;
+const GlyphFont::Glyph* GlyphFont::Load(char32_t character) const {
+    auto found = glyphs_.find(character);
+    if (found == glyphs_.end()) {
+        std::optional<Glyph> made;
+        if (FT_Load_Char(face_, character, loadFlags_) == 0 && FT_Render_Glyph(face_->glyph, renderMode_) == 0) {
+            const FT_GlyphSlot slot = face_->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            made.emplace();
+            made->left = slot->bitmap_left, made->top = -slot->bitmap_top;
+            made->width = static_cast<int>(bitmap.width), made->height = static_cast<int>(bitmap.rows);
+            made->advance = static_cast<int>((slot->advance.x + 32) >> 6);
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+                for (unsigned column = 0; column < bitmap.width; ++column) made->coverage.push_back(static_cast<unsigned char>(Coverage(bitmap, row, column)));
+        }
+        found = glyphs_.emplace(character, std::move(made)).first;
+    }
+    return found->second ? &*found->second : nullptr;
 }
 
 int GlyphFont::MaxAdvance() const { return static_cast<int>(face_->size->metrics.max_advance >> 6); }
@@ -94,16 +109,16 @@ TextExtents GlyphFont::Measure(std::string_view text) const {
     int left = 0, top = 0, right = 0, bottom = 0, pen = 0;
     bool inked = false;
     for (std::size_t i = 0; i < text.size();) {
-        if (!Load(NextCharacter(text, i))) continue;
-        const FT_GlyphSlot glyph = face_->glyph;
-        const int width = static_cast<int>(glyph->bitmap.width), height = static_cast<int>(glyph->bitmap.rows);
-        if (width > 0 && height > 0) {
-            const int gl = pen + glyph->bitmap_left, gt = -glyph->bitmap_top;
-            if (!inked) left = gl, top = gt, right = gl + width, bottom = gt + height;
-            left = std::min(left, gl), top = std::min(top, gt), right = std::max(right, gl + width), bottom = std::max(bottom, gt + height);
+        const Glyph* glyph = Load(NextCharacter(text, i));
+        if (!glyph) continue;
+        if (glyph->width > 0 && glyph->height > 0) {
+            const int gl = pen + glyph->left, gt = glyph->top;
+            if (!inked) left = gl, top = gt, right = gl + glyph->width, bottom = gt + glyph->height;
+            left = std::min(left, gl), top = std::min(top, gt);
+            right = std::max(right, gl + glyph->width), bottom = std::max(bottom, gt + glyph->height);
             inked = true;
         }
-        pen += static_cast<int>((glyph->advance.x + 32) >> 6);
+        pen += glyph->advance;
     }
     TextExtents extents;
     extents.advance = pen;
@@ -120,17 +135,15 @@ void GlyphFont::Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std
     const int left = x - ink.x, top = baseline - ink.y;
     std::vector<unsigned char> mask(static_cast<std::size_t>(ink.width) * ink.height);
     for (std::size_t i = 0; i < text.size();) {
-        if (!Load(NextCharacter(text, i))) continue;
-        const FT_GlyphSlot glyph = face_->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        const int glyphLeft = x + glyph->bitmap_left - left, glyphTop = baseline - glyph->bitmap_top - top;
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-            for (unsigned column = 0; column < bitmap.width; ++column) {
-                unsigned char& sum =
-                    mask[static_cast<std::size_t>(glyphTop + static_cast<int>(row)) * ink.width + glyphLeft + static_cast<int>(column)];
-                sum = static_cast<unsigned char>(std::min(255u, sum + Coverage(bitmap, row, column)));
+        const Glyph* glyph = Load(NextCharacter(text, i));
+        if (!glyph) continue;
+        const int glyphLeft = x + glyph->left - left, glyphTop = baseline + glyph->top - top;
+        for (int row = 0; row < glyph->height; ++row)
+            for (int column = 0; column < glyph->width; ++column) {
+                unsigned char& sum = mask[static_cast<std::size_t>(glyphTop + row) * ink.width + glyphLeft + column];
+                sum = static_cast<unsigned char>(std::min(255, sum + glyph->coverage[static_cast<std::size_t>(row) * glyph->width + column]));
             }
-        x += static_cast<int>((glyph->advance.x + 32) >> 6);
+        x += glyph->advance;
     }
     const std::uint32_t pixel = PixelOf(color);
     for (int row = 0; row < ink.height; ++row)

@@ -11,7 +11,10 @@
 #include "pixel_canvas.h"
 #include FT_FREETYPE_H
 
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class GlyphFont {
 public:
@@ -32,11 +35,20 @@ public:
     void Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const;
 
 private:
-    // Loads and renders the glyph of a character; false when the face cannot.
-    bool Load(char32_t character) const;
+    // A character's glyph as rendered once: where its coverage bitmap stands relative to the pen
+    // (y downwards), its coverages (0..255, row by row) and its advance.
+    struct Glyph {
+        int left = 0, top = 0, width = 0, height = 0, advance = 0;
+        std::vector<unsigned char> coverage;
+    };
+    // The character's glyph, rendered at its first use and kept; null when the face cannot.
+    const Glyph* Load(char32_t character) const;
 
     FT_Face face_ = nullptr;
     FT_Int32 loadFlags_ = 0;
     FT_Render_Mode renderMode_ = FT_RENDER_MODE_NORMAL;
     int ascent_ = 0, descent_ = 0;
+    // The memo repaints many rows at every frame: rendering each glyph anew cost a few times
+    // the X11 driver's CPU a packet.
+    mutable std::unordered_map<char32_t, std::optional<Glyph>> glyphs_;
 };
