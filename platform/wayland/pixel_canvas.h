@@ -1,5 +1,4 @@
-// The form's drawing surface kept in memory, one 0x00RRGGBB pixel per 32 bits (the XRGB8888
-// of wl_shm): pen lines and ellipses, copied or exclusive-or'ed, with the same pixels as the
+// The form's drawing surface kept in memory, one 0x00RRGGBB pixel per 32 bits: pen lines and ellipses, copied or exclusive-or'ed, with the same pixels as the
 // X11 canvas draws, and the controls' fills and text. What each figure touched is kept as
 // damage, for the window to copy out.
 #pragma once

@@ -22,7 +22,7 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height)
     }
     pixels_ = static_cast<std::uint32_t*>(memory);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size_));
-    buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+    buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     static const wl_buffer_listener listener = {Release};
@@ -39,9 +39,12 @@ ShmBuffer::~ShmBuffer() {
 void ShmBuffer::Release(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; }
 
 void ShmBuffer::Copy(const PixelCanvas& canvas, const PixelRect& rect) {
-    for (int y = rect.y; y < rect.y + rect.height; ++y)
-        std::memcpy(pixels_ + static_cast<std::size_t>(y) * width_ + rect.x, canvas.Row(y) + rect.x,
-                    static_cast<std::size_t>(rect.width) * 4);
+    constexpr std::uint32_t kOpaque = 0xFF000000;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        const std::uint32_t* from = canvas.Row(y) + rect.x;
+        std::transform(from, from + rect.width, pixels_ + static_cast<std::size_t>(y) * width_ + rect.x,
+                       [](std::uint32_t pixel) { return pixel | kOpaque; });
+    }
 }
 
 ShmBuffer& ShmBuffers::Take(const PixelCanvas& canvas) {

@@ -1,4 +1,5 @@
-// The window's wl_shm buffers: each a mapped memory file the compositor reads. A buffer is
+// The window's wl_shm buffers: each a mapped memory file the compositor reads, its pixels the
+// canvas's made opaque (ARGB8888: weston 10 showed XRGB8888 buffers black). A buffer is
 // drawn into only while the compositor has released it; new ones are made only when every
 // buffer is held, so that two are enough while the compositor keeps up.
 #pragma once
@@ -24,7 +25,8 @@ public:
     bool Busy() const { return busy_; }
     void Attached() { busy_ = true; }
 
-    std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    // The colour at (x, y), as the canvas holds it.
+    std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF; }
     // Copies rectangles of the canvas, which is of this buffer's size.
     void Copy(const PixelCanvas& canvas, const PixelRect& rect);
     // What the canvas changed that this buffer does not show yet.
