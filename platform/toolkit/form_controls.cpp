@@ -1,6 +1,20 @@
 // The bookkeeping of a form's labels, and the walk that sets up its controls.
 #include "form_controls.h"
 
+#include <algorithm>
+
+namespace {
+
+bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+}  // namespace
+
+TRect Union(const TRect& a, const TRect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
 void LabelSet::Add(TControl& label) {
     std::size_t index = labels_.size();
     labels_.push_back({&label, measure_(label), false});

@@ -14,6 +14,9 @@ struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// The smallest rectangle that holds both; an empty one adds nothing.
+TRect Union(const TRect& a, const TRect& b);
+
 class LabelSet {
 public:
     using Measure = std::function<TRect(const TControl& label)>;

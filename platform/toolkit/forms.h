@@ -24,6 +24,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 // Buttons and modifier keys held during a mouse event, as the platform reports them.
 using TShiftState = unsigned;
 
+// A point of a client area as mouse messages carry it: x in the low 16 bits, y in the next 16.
+inline LPARAM PointParam(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

@@ -49,18 +49,18 @@ std::unique_ptr<FormWindow> WaylandDriver::CreateFormWindow(TForm& form) {
 }
 
 void WaylandDriver::Run(TApplication& application) {
-    Flush(LoopSchedule::Clock::now());
+    FlushDrawing(LoopSchedule::Clock::now());
     RunUntil([&] { return application.Terminated(); });
 }
 
 void WaylandDriver::ProcessMessages(TApplication&) {
-    HandleQueued();
+    HandleQueued({});
     Checked(display_->ReadAndDispatch());
     descriptors_.ReadEveryWatched();
-    HandleQueued();
+    HandleQueued({});
     for (auto* window : windows_) window->Paint();
     Checked(wl_display_roundtrip(display_->display));
-    HandleQueued();
+    HandleQueued({});
 }
 
 void WaylandDriver::ShowErrorBox(const String& message) {
@@ -69,40 +69,6 @@ void WaylandDriver::ShowErrorBox(const String& message) {
     errorBox_ = &box;
     RunUntil([&] { return box.Closed() || application_->Terminated(); });
     errorBox_ = nullptr;
-}
-
-void WaylandDriver::RunUntil(const std::function<bool()>& done) {
-    using Action = LoopSchedule::Action;
-    while (!done()) {
-        HandleQueued();
-        if (done()) break;
-        const auto now = LoopSchedule::Clock::now();
-        const auto step = schedule_.Next(Facts(), now);
-        switch (step.action) {
-            case Action::ReadConnection:
-                ReadConnection(now);
-                break;
-            case Action::ReadWatched:
-                ReadWatched(now);
-                break;
-            case Action::FlushDrawing:
-                Flush(now);
-                break;
-            case Action::Paint:
-                Paint(now);
-                break;
-            case Action::ProbeErrors:  // the compositor's errors end the connection: nothing to probe
-                schedule_.Probed(now);
-                break;
-            case Action::FlushLog:
-                IdleFlush(now);
-                break;
-            case Action::Wait:
-                Wait(step);
-                break;
-        }
-    }
-    Flush(LoopSchedule::Clock::now());
 }
 
 // What a handler called from the connection's dispatch throws is shown once the dispatch is done:
@@ -115,7 +81,7 @@ void WaylandDriver::Guarded(const std::function<void()>& handle) {
     }
 }
 
-void WaylandDriver::HandleQueued() {
+void WaylandDriver::HandleQueued(const std::function<bool()>&) {
     if (signals_->TakeRequest()) CloseMainWindow();
     if (Checked(display_->DispatchQueued()) > 0) unsent_ = true;
     while (!errors_.empty()) {
@@ -125,7 +91,7 @@ void WaylandDriver::HandleQueued() {
     }
 }
 
-LoopSchedule::Facts WaylandDriver::Facts() const {
+LoopSchedule::Facts WaylandDriver::Facts() {
     LoopSchedule::Facts facts;
     facts.unread = backlog_;
     facts.unsent = unsent_ && !socketFull_;
@@ -136,7 +102,7 @@ LoopSchedule::Facts WaylandDriver::Facts() const {
 }
 
 // One buffer's worth, handled at once.
-void WaylandDriver::ReadConnection(LoopSchedule::Clock::time_point now) {
+void WaylandDriver::ReadConnection(TimePoint now) {
     const bool found = Checked(display_->ReadAndDispatch()) > 0;
     int unread = 0;
     backlog_ = found && ioctl(display_->Descriptor(), FIONREAD, &unread) == 0 && unread > 0;
@@ -144,13 +110,13 @@ void WaylandDriver::ReadConnection(LoopSchedule::Clock::time_point now) {
     schedule_.ReadConnection(found, now);
 }
 
-void WaylandDriver::ReadWatched(LoopSchedule::Clock::time_point now) {
+void WaylandDriver::ReadWatched(TimePoint now) {
     const long delivered = delivered_;
     const bool more = descriptors_.ReadWatched([this] { errors_.push_back(CaughtExceptionMessage()); });
     schedule_.ReadWatched(delivered_ != delivered, more, now);
 }
 
-void WaylandDriver::Flush(LoopSchedule::Clock::time_point now) {
+void WaylandDriver::FlushDrawing(TimePoint now) {
     switch (display_->Flush()) {
         case WaylandDisplay::Sent::All:
             unsent_ = socketFull_ = false;
@@ -164,11 +130,11 @@ void WaylandDriver::Flush(LoopSchedule::Clock::time_point now) {
     schedule_.Flushed(now);
 }
 
-void WaylandDriver::Paint(LoopSchedule::Clock::time_point now) {
+void WaylandDriver::Paint(TimePoint now) {
     for (auto* window : windows_) window->Paint();
     if (errorBox_) errorBox_->Present();
     unsent_ = true;
-    Flush(now);
+    FlushDrawing(now);
     schedule_.Painted(now);
 }
 

@@ -6,7 +6,7 @@
 #include "driver.h"
 #include "ending_signals.h"
 #include "loop_descriptors.h"
-#include "loop_schedule.h"
+#include "scheduled_loop.h"
 #include "wayland_display.h"
 #include "wayland_form_window.h"
 #include "wayland_seats.h"
@@ -17,7 +17,7 @@
 
 class WaylandErrorBox;
 
-class WaylandDriver : public PlatformDriver {
+class WaylandDriver : public PlatformDriver, private ScheduledLoop {
 public:
     // Runs on a connection made already: whether there is one decides the driver.
     explicit WaylandDriver(std::unique_ptr<WaylandDisplay> display);
@@ -39,16 +39,17 @@ protected:
     void Watch(int fd, std::function<bool()> ready) { descriptors_.Watch(fd, std::move(ready)); }
 
 private:
-    // Delivers messages until done says so, doing what the schedule says next.
-    void RunUntil(const std::function<bool()>& done);
-    // Handles the events read already and the ending signals.
-    void HandleQueued();
-    LoopSchedule::Facts Facts() const;
-    void ReadConnection(LoopSchedule::Clock::time_point now);
-    void ReadWatched(LoopSchedule::Clock::time_point now);
-    void Flush(LoopSchedule::Clock::time_point now);
-    void Paint(LoopSchedule::Clock::time_point now);
-    void Wait(const LoopSchedule::Step& step);
+    // Handles everything read (a dispatch cannot stop half-way), and the ending signals.
+    void HandleQueued(const std::function<bool()>& done) override;
+    LoopSchedule::Facts Facts() override;
+    void ReadConnection(TimePoint now) override;
+    void ReadWatched(TimePoint now) override;
+    void FlushDrawing(TimePoint now) override;
+    void Paint(TimePoint now) override;
+    // The compositor's errors end the connection: there is nothing to probe.
+    void ProbeErrors(TimePoint now) override { schedule_.Probed(now); }
+    void Wait(const LoopSchedule::Step& step) override;
+    void FlushAtEnd() override { FlushDrawing(LoopSchedule::Clock::now()); }
     // Calls handle, keeping what it throws to be shown after the dispatch.
     void Guarded(const std::function<void()>& handle);
     // The number of events handled; a failed connection ends the program.
@@ -68,7 +69,6 @@ private:
     WaylandErrorBox* errorBox_ = nullptr;      // while one is up
     std::vector<String> errors_;               // thrown by handlers during a dispatch, to be shown
     LoopDescriptors descriptors_;
-    LoopSchedule schedule_;
     long delivered_ = 0;     // raw input packets, to tell a batch that found some
     bool backlog_ = false;   // the compositor had sent more than the last read took
     bool unsent_ = false;    // requests made since the last flush

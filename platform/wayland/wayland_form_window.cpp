@@ -5,22 +5,7 @@
 
 #include "control_look.h"
 
-#include <algorithm>
 #include <cmath>
-
-namespace {
-
-bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
-TRect Union(const TRect& a, const TRect& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
-LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
-
-}  // namespace
 
 WaylandFormWindow::WaylandFormWindow(WaylandDisplay& display, GlyphFonts& fonts, TForm& form)
     : form_(form),
@@ -56,7 +41,7 @@ void WaylandFormWindow::Resized() {
 }
 
 void WaylandFormWindow::PointerMoved(double x, double y) {
-    form_.Perform(WM_MOUSEMOVE, 0, PackPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))));
+    form_.Perform(WM_MOUSEMOVE, 0, PointParam(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))));
 }
 
 bool WaylandFormWindow::Changed() const {

@@ -15,14 +15,6 @@
 
 namespace {
 
-bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
-TRect Union(const TRect& a, const TRect& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
 bool Intersects(const TRect& a, const xcb_expose_event_t& e) {
     return a.Left < e.x + e.width && e.x < a.Right && a.Top < e.y + e.height && e.y < a.Bottom;
 }
@@ -37,8 +29,6 @@ WPARAM ShiftState(unsigned state) {
     if (state & Button2Mask) keys |= 0x0010;
     return keys;
 }
-
-LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
 
 // The window a core event of the kinds a form selects is about; None for any other event.
 Window WindowOf(const xcb_generic_event_t& event) {
@@ -175,7 +165,7 @@ bool X11FormWindow::Handle(const xcb_generic_event_t& event) {
     }
     case XCB_MOTION_NOTIFY: {
         auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
-        form_.Perform(WM_MOUSEMOVE, ShiftState(motion.state), PackPoint(motion.event_x, motion.event_y));
+        form_.Perform(WM_MOUSEMOVE, ShiftState(motion.state), PointParam(motion.event_x, motion.event_y));
         return true;
     }
     case XCB_CLIENT_MESSAGE: {

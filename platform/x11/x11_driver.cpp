@@ -75,42 +75,6 @@ void X11Driver::ShowErrorBox(const String& message) {
     handlers_.pop_back();
 }
 
-void X11Driver::RunUntil(const std::function<bool()>& done) {
-    using Action = LoopSchedule::Action;
-    while (!done()) {
-        HandleQueued(done);
-        if (done()) break;
-        const auto now = LoopSchedule::Clock::now();
-        const auto step = schedule_.Next(Facts(), now);
-        switch (step.action) {
-            case Action::ReadConnection:
-                ReadConnection(now);
-                break;
-            case Action::ReadWatched:
-                ReadWatched(now);
-                break;
-            case Action::FlushDrawing:
-                connection_->Flush(false);
-                unsent_ = false;
-                schedule_.Flushed(now);
-                break;
-            case Action::Paint:
-                Paint(now);
-                break;
-            case Action::ProbeErrors:
-                ProbeErrors(now);
-                break;
-            case Action::FlushLog:
-                IdleFlush(now);
-                break;
-            case Action::Wait:
-                Wait(step);
-                break;
-        }
-    }
-    connection_->Flush(false);
-}
-
 void X11Driver::HandleQueued(const std::function<bool()>& done) {
     while (!done()) {
         if (signals_->TakeRequest()) {
@@ -156,14 +120,14 @@ LoopSchedule::Facts X11Driver::Facts() {
 
 // One buffer's worth: the loop reads only what the wait said has come, so that a packet costs
 // no read that finds nothing.
-void X11Driver::ReadConnection(LoopSchedule::Clock::time_point now) {
+void X11Driver::ReadConnection(TimePoint now) {
     xcb_generic_event_t* event = connection_->ReadEvent();
     backlog_ = event && connection_->Unread();
     schedule_.ReadConnection(event != nullptr, now);
     if (event) Handle(event);
 }
 
-void X11Driver::ReadWatched(LoopSchedule::Clock::time_point now) {
+void X11Driver::ReadWatched(TimePoint now) {
     const long delivered = delivered_;
     const bool more = descriptors_.ReadWatched([this] { ShowError(CaughtExceptionMessage()); });
     // The packets' tracks are drawn as they are delivered.
@@ -172,7 +136,13 @@ void X11Driver::ReadWatched(LoopSchedule::Clock::time_point now) {
     schedule_.ReadWatched(found, more, now);
 }
 
-void X11Driver::Paint(LoopSchedule::Clock::time_point now) {
+void X11Driver::FlushDrawing(TimePoint now) {
+    connection_->Flush(false);
+    unsent_ = false;
+    schedule_.Flushed(now);
+}
+
+void X11Driver::Paint(TimePoint now) {
     for (auto* window : windows_) window->PaintChanged();
     connection_->Flush(true);
     xlibUnsynced_ = true;
@@ -185,7 +155,7 @@ void X11Driver::Paint(LoopSchedule::Clock::time_point now) {
 // then, that they are reported while they still mean something. A round trip reads at once
 // everything the server sent before its reply, a backlog too; so it waits for a probe sent
 // through XCB to come back, read a buffer at a time with the events before it.
-void X11Driver::ProbeErrors(LoopSchedule::Clock::time_point now) {
+void X11Driver::ProbeErrors(TimePoint now) {
     if (!probe_) {
         probe_ = xcb_get_input_focus(connection_->xcb).sequence;
         connection_->Flush(false);

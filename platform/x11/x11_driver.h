@@ -8,14 +8,14 @@
 #include "focus_tracker.h"
 #include "form_window.h"
 #include "loop_descriptors.h"
-#include "loop_schedule.h"
+#include "scheduled_loop.h"
 
 #include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
 
-class X11Driver : public PlatformDriver {
+class X11Driver : public PlatformDriver, private ScheduledLoop {
 public:
     X11Driver();
     ~X11Driver() override;
@@ -39,19 +39,16 @@ protected:
     void Watch(int fd, std::function<bool()> ready) { descriptors_.Watch(fd, std::move(ready)); }
 
 private:
-
-    // Delivers messages until done says so, doing what the schedule says next.
-    void RunUntil(const std::function<bool()>& done);
-    // Handles the events already read (and the ending signals); stops early when done says so.
-    void HandleQueued(const std::function<bool()>& done);
+    void HandleQueued(const std::function<bool()>& done) override;
     void Handle(xcb_generic_event_t* event);
-    LoopSchedule::Facts Facts();
-    void ReadConnection(LoopSchedule::Clock::time_point now);
-    void ReadWatched(LoopSchedule::Clock::time_point now);
-    void Paint(LoopSchedule::Clock::time_point now);
-    void ProbeErrors(LoopSchedule::Clock::time_point now);
-    // The one wait over every descriptor; marks what it found ready.
-    void Wait(const LoopSchedule::Step& step);
+    LoopSchedule::Facts Facts() override;
+    void ReadConnection(TimePoint now) override;
+    void ReadWatched(TimePoint now) override;
+    void FlushDrawing(TimePoint now) override;
+    void Paint(TimePoint now) override;
+    void ProbeErrors(TimePoint now) override;
+    void Wait(const LoopSchedule::Step& step) override;
+    void FlushAtEnd() override { connection_->Flush(false); }
     void Dispatch(const xcb_generic_event_t& event);
     void CloseMainWindow();
 
@@ -62,7 +59,6 @@ private:
     std::vector<X11FormWindow*> windows_;  // the first is the main window
     std::vector<XEventHandler*> handlers_;
     LoopDescriptors descriptors_;
-    LoopSchedule schedule_;
     long handledSinceTrim_ = 0;
     long delivered_ = 0;             // raw input packets, to tell a batch that found some
     bool backlog_ = false;           // the server had sent more than the last read took
