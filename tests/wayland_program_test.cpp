@@ -113,6 +113,29 @@ TEST_F(WaylandProgramTest, EachSeatIsAMouse) {
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
+// A seat whose keyboard focus is on another client's window is not recorded, though its pointer
+// is over the program's window; the other seat, whose focus is on it, is.
+TEST_F(WaylandProgramTest, ASeatWhoseFocusIsElsewhereIsNotRecorded) {
+    ASSERT_TRUE(run.sway.Command("seat seat1 fallback false"));
+    run.devices.AddTo("seat0");
+    run.devices.AddTo("seat1");
+    run.Start();
+    // Both pointers stand on the left; the other window takes the focus and the output's right
+    // half, and seat1's click on the program's window takes seat1's focus back. (A pointer that
+    // entered the program's window now would take its seat's focus along: sway's focus follows
+    // the pointer.)
+    for (const char* seat : {"seat0", "seat1"})
+        run.devices.MoveTo(seat, 100, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    OtherWindow other(run.sway);
+    const std::size_t before = FocusWith("seat1", 2);
+    for (int i = 0; i < 5; ++i) run.devices.Move("seat0", 7, 3);
+    // seat1's motion comes after seat0's: once it is recorded, seat0's have been handled.
+    run.devices.Move("seat1", 4, 4);
+    ASSERT_TRUE(run.WaitForRecords(before + 1));
+    EXPECT_EQ(After(run.Records(), before), (Records{MotionRecord(2, 4, 4)}));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
 // A seat that gains its pointer after the start is recorded with index -1. (Its seat is made
 // before: sway takes the devices off the other seats when it makes a seat.)
 TEST_F(WaylandProgramTest, ASeatThatGainsAPointerLaterIsUnlisted) {
