@@ -9,6 +9,7 @@
 #include "program_process.h"
 #include "reference_record.h"
 #include "slave_pointer.h"
+#include "three_tracks.h"
 #include "x_client.h"
 #include "xvfb.h"
 
@@ -110,18 +111,9 @@ TEST_F(KernelModeTest, MiceFollowTheVirtualPointerInNodeOrderAndDrawTheThreeTrac
     SendRead(second, {Rel(REL_Y, 60), Report()});
     SendRead(third, {Rel(REL_Y, 100), Report()});
 
-    // Each track from its start: a pixel of its trail in its colour, and its marker's white
-    // interior, exclusive-or'ed over the background, at its end.
-    struct Track {
-        int x, y;  // a pixel of the trail
-        std::uint32_t color;
-        int endX, endY;
-    };
-    const Track tracks[] = {{150, 120, 0x0000FF, 180, 120}, {150, 180, 0x008000, 150, 210}, {100, 160, 0xFF0000, 100, 200}};
-    constexpr std::uint32_t kMarkerInterior = 0xD4D0C8 ^ 0xFFFFFF;
     auto drawn = [&] {
-        for (const Track& track : tracks)
-            if (client.Pixel(window, track.x, track.y) != track.color || client.Pixel(window, track.endX + 2, track.endY - 1) != kMarkerInterior)
+        for (const TrackDrawn& track : kThreeTracks)
+            if (client.Pixel(window, track.x, track.y) != track.color || client.Pixel(window, track.MarkerX(), track.MarkerY()) != kMarkerInterior)
                 return false;
         return true;
     };

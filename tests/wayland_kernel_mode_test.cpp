@@ -10,6 +10,7 @@
 #include "mock_input_devices.h"
 #include "reference_record.h"
 #include "running_program.h"
+#include "three_tracks.h"
 #include "x_client.h"
 
 namespace {
@@ -66,18 +67,9 @@ TEST_F(WaylandKernelModeTest, MiceFollowTheCompositorsPointerInNodeOrderAndDrawT
     SendRead(third, {Rel(REL_Y, 100), Report()});
     ASSERT_TRUE(run.WaitForRecords(before + 3));
     EXPECT_EQ(After(run.Records(), before), (Records{MotionRecord(1, 60, 0), MotionRecord(2, 0, 60), MotionRecord(3, 0, 100)}));
-    // Each track from its start: a pixel of its trail in its colour, and its marker's interior,
-    // exclusive-or'ed over the background, at its end.
-    struct Track {
-        int x, y;  // a pixel of the trail
-        std::uint32_t color;
-        int endX, endY;
-    };
-    const Track tracks[] = {{150, 120, 0x0000FF, 180, 120}, {150, 180, 0x008000, 150, 210}, {100, 160, 0xFF0000, 100, 200}};
-    constexpr std::uint32_t kMarkerInterior = 0xD4D0C8 ^ 0xFFFFFF;
-    for (const Track& track : tracks) {
-        EXPECT_TRUE(run.WaitForPixel(track.x, track.y, track.color)) << track.x << ", " << track.y;
-        EXPECT_TRUE(run.WaitForPixel(track.endX + 2, track.endY - 1, kMarkerInterior)) << track.endX << ", " << track.endY;
+    for (const TrackDrawn& track : kThreeTracks) {
+        EXPECT_TRUE(run.WaitForPixel(track.x, track.y, track.color));
+        EXPECT_TRUE(run.WaitForPixel(track.MarkerX(), track.MarkerY(), kMarkerInterior));
     }
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }

@@ -3,7 +3,14 @@
 
 #include "descriptor_output.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
+
+bool Unread(int fd) {
+    int bytes = 0;
+    return ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0;
+}
 
 bool LoopDescriptors::ReadWatched(const std::function<void()>& failed) {
     const bool all = std::none_of(watches_.begin(), watches_.end(), [](const Watched& watched) { return watched.due; });

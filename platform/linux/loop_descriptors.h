@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+// Whether bytes have come on fd that have not been read yet.
+bool Unread(int fd);
+
 class LoopDescriptors {
 public:
     // Calls ready whenever fd is readable, and again without waiting while ready says that more

@@ -10,8 +10,6 @@
 #include "user32.h"
 #include "wayland_error_box.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -104,8 +102,7 @@ LoopSchedule::Facts WaylandDriver::Facts() {
 // One buffer's worth, handled at once.
 void WaylandDriver::ReadConnection(TimePoint now) {
     const bool found = Checked(display_->ReadAndDispatch()) > 0;
-    int unread = 0;
-    backlog_ = found && ioctl(display_->Descriptor(), FIONREAD, &unread) == 0 && unread > 0;
+    backlog_ = found && Unread(display_->Descriptor());
     unsent_ = unsent_ || found;
     schedule_.ReadConnection(found, now);
 }

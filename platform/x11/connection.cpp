@@ -7,8 +7,6 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
 
-#include <sys/ioctl.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,11 +105,6 @@ xcb_generic_event_t* Connection::Next(xcb_generic_event_t* (*poll)(xcb_connectio
     }
     if (xcb_connection_has_error(xcb)) EndForLostConnection();
     return nullptr;
-}
-
-bool Connection::Unread() const {
-    int bytes = 0;
-    return ioctl(xcb_get_file_descriptor(xcb), FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 void Connection::SelectXInput(Window window, int device, std::initializer_list<int> events, bool on) {

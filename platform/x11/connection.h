@@ -37,8 +37,6 @@ public:
     // The same, but reads at most one buffer's worth from the server when nothing is queued.
     // Ends the program when the connection has broken.
     xcb_generic_event_t* ReadEvent() { return Next(xcb_poll_for_event); }
-    // Whether the server has sent more than has been read.
-    bool Unread() const;
 
     // Sends the requests made so far through XCB (drawing), and through Xlib (painting) when
     // withXlib says so. Flushing Xlib may make it take a round trip of its own.

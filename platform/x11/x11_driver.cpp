@@ -13,7 +13,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -122,7 +121,7 @@ LoopSchedule::Facts X11Driver::Facts() {
 // no read that finds nothing.
 void X11Driver::ReadConnection(TimePoint now) {
     xcb_generic_event_t* event = connection_->ReadEvent();
-    backlog_ = event && connection_->Unread();
+    backlog_ = event && Unread(xcb_get_file_descriptor(connection_->xcb));
     schedule_.ReadConnection(event != nullptr, now);
     if (event) Handle(event);
 }
