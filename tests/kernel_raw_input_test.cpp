@@ -8,7 +8,10 @@
 #include "modules.h"
 
 #include <libudev.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -324,7 +327,28 @@ TEST_F(KernelRawInputTest, AMouseThatCannotBeWatchedIsSaidAndNotListed) {
     EXPECT_EQ(Handle(packets[0]), list[0].hDevice);
 }
 
-// Kernel mode or not, and the lines start-up prints, for the devices there are.
+// Root opens a file whatever its mode: while this lasts, the calling thread has that power no
+// longer (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH leave its effective set), so that a node's
+// mode refuses it as it refuses a user. For a user it changes nothing.
+class AsAUser {
+public:
+    AsAUser() {
+        EXPECT_EQ(syscall(SYS_capget, &header_, saved_), 0);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        EXPECT_EQ(syscall(SYS_capset, &header_, lowered), 0);
+    }
+    ~AsAUser() { EXPECT_EQ(syscall(SYS_capset, &header_, saved_), 0); }
+    AsAUser(const AsAUser&) = delete;
+    AsAUser& operator=(const AsAUser&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// Kernel mode or not, and the lines start-up prints, for the devices there are, as a user who
+// is given no access to them would see them.
 TEST(KernelRawInputStart, SaysWhyAMouseCannotBeRead) {
     struct Case {
         const char* name;
@@ -333,6 +357,9 @@ TEST(KernelRawInputStart, SaysWhyAMouseCannotBeRead) {
         std::string printed;
     };
     const std::string lost = "/dev/input/event3 (Lost Mouse): cannot be opened: No such file or directory\n";
+    const std::string forbidden =
+        "/dev/input/event3 (Forbidden Mouse): cannot be opened: Permission denied. Give your user access to mice with Mistrel's udev "
+        "rule or the input group: see \"Several mice on Wayland\" in the manual (man mistrel) or in README.md\n";
     const Case cases[] = {
         {"no input device", [](MockInputDevices&) {}, false, ""},
         {"keyboards and a touchpad only",
@@ -348,12 +375,19 @@ TEST(KernelRawInputStart, SaysWhyAMouseCannotBeRead) {
              d.Add(4);
          },
          true, lost},
+        {"a mouse its user may not open beside one that can",
+         [](MockInputDevices& d) {
+             d.AddForbiddenMouse(3);
+             d.Add(4);
+         },
+         true, forbidden},
         {"no mouse can be opened", [](MockInputDevices& d) { d.AddUnopenableMouse(3); }, false,
          lost + "No mouse device could be opened: Mistrel reads the mice through X11 alone\n"},
     };
     for (const auto& c : cases) {
         MockInputDevices devices;
         c.plug(devices);
+        AsAUser user;
         testing::internal::CaptureStdout();
         std::vector<std::string> notes;
         auto source = OpenKernelRawInput(notes, "X11 alone");

@@ -119,7 +119,8 @@ bool KernelRawInput::OpenMouse(Node& node, const std::string& devnode) {
         std::string line = node.label + ": cannot be opened: " + std::strerror(error);
         if (error == EACCES || error == EPERM)
             line +=
-                ". Give your user access to mice with Mistrel's udev rule or the input group: see \"Several mice on Wayland\" in README.md";
+                ". Give your user access to mice with Mistrel's udev rule or the input group: see \"Several mice on Wayland\" in the "
+                "manual (man mistrel) or in README.md";
         SayUnread(line);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -276,6 +277,12 @@ MockInputDevice& MockInputDevices::Add(int number, MockMake make) {
 
 void MockInputDevices::AddUnopenableMouse(int number, const std::string& name) {
     AddDevice(testbed_, InputPath(), number, name, MockKind::Mouse, false);
+}
+
+void MockInputDevices::AddForbiddenMouse(int number, const std::string& name) {
+    AddDevice(testbed_, InputPath(), number, name, MockKind::Mouse, true);
+    const std::string node = std::string(umockdev_testbed_get_root_dir(testbed_)) + "/dev/input/event" + std::to_string(number);
+    if (chmod(node.c_str(), 0) != 0) ADD_FAILURE() << "cannot take every permission of " << node << " away";
 }
 
 void MockInputDevices::Unheard() {

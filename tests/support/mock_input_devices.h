@@ -93,6 +93,9 @@ public:
     MockInputDevice& Add(int number, MockMake make = {});
     // A mouse node that udev lists but that cannot be opened (ENOENT).
     void AddUnopenableMouse(int number, const std::string& name = "Lost Mouse");
+    // A mouse node whose mode lets nobody open it (EACCES), as the nodes are to a user who is not
+    // given access; root opens it all the same while it may override a file's mode.
+    void AddForbiddenMouse(int number, const std::string& name = "Forbidden Mouse");
     // Unplugs /dev/input/eventN: udev's "remove", and the node is gone.
     void Unplug(int number);
     // Whoever follows the devices (through udev's monitor) hears nothing of what is plugged in or
