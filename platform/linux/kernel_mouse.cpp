@@ -2,6 +2,8 @@
 // dropped events (SYN_DROPPED) the buttons are read again instead of guessed.
 #include "kernel_mouse.h"
 
+#include "evdev_button_flags.h"
+
 #include <libevdev/libevdev.h>
 
 #include <fcntl.h>

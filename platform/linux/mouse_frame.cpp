@@ -2,32 +2,9 @@
 // fields of RAWMOUSE, as the platform fills them for one mouse report.
 #include "mouse_frame.h"
 
+#include "evdev_button_flags.h"
+
 #include <cstdint>
-
-namespace {
-
-// The platform's five buttons; side and extra are its buttons 4 and 5, as back and forward are.
-struct ButtonFlags {
-    unsigned code;
-    USHORT down, up;
-};
-constexpr ButtonFlags kButtons[] = {
-    {BTN_LEFT, RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP},
-    {BTN_RIGHT, RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP},
-    {BTN_MIDDLE, RI_MOUSE_MIDDLE_BUTTON_DOWN, RI_MOUSE_MIDDLE_BUTTON_UP},
-    {BTN_SIDE, RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP},
-    {BTN_BACK, RI_MOUSE_BUTTON_4_DOWN, RI_MOUSE_BUTTON_4_UP},
-    {BTN_EXTRA, RI_MOUSE_BUTTON_5_DOWN, RI_MOUSE_BUTTON_5_UP},
-    {BTN_FORWARD, RI_MOUSE_BUTTON_5_DOWN, RI_MOUSE_BUTTON_5_UP},
-};
-
-}  // namespace
-
-USHORT ButtonFlag(unsigned code, bool down) {
-    for (const auto& button : kButtons)
-        if (button.code == code) return down ? button.down : button.up;
-    return 0;
-}
 
 MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCapabilities& mouse, AbsolutePosition& position) {
     // Summed in 64 bits: the values of a frame may add up to more than 32 bits hold.

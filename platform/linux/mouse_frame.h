@@ -31,6 +31,3 @@ MousePackets DecodeMouseFrame(std::span<const input_event> frame, const MouseCap
 
 // A raw absolute value scaled to 0..65535 across the axis' range.
 inline LONG ScaleAbsolute(int value, const AbsoluteRange& range) { return ScaleToAbsolute(value, range.minimum, range.maximum); }
-
-// The down or up flag of a mouse button's evdev code, or 0 for a code the platform has no flag for.
-USHORT ButtonFlag(unsigned code, bool down);

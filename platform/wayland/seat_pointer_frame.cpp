@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "mouse_frame.h"
+#include "evdev_button_flags.h"
 
 void SeatPointerFrame::RelativeMotion(double dx, double dy) {
     motion_[0] += dx, motion_[1] += dy;
