@@ -6,6 +6,7 @@
 #include <linux/input-event-codes.h>
 #include <wayland-client-protocol.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,7 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
                            {{{1, 1, RI_MOUSE_WHEEL, 120}, {0, 0, RI_MOUSE_HWHEEL, -120}}}},
                       Case{"AmountsSaturate",
                            {[](P& p) { p.RelativeMotion(3e9, -3e9), p.AxisValue120(kVertical, -40000); }},
-                           {{{kMost, -kMost - 1, RI_MOUSE_WHEEL, 32767}}}}),
+                           {{{kMost, -kMost - 1, RI_MOUSE_WHEEL, 32767}}}},
+                      // A wheel's amount holds 273 whole notches; more saturate, however many more, as
+                      // the notches are summed in 64 bits before they are counted in 1/120.
+                      Case{"NotchesBeyondTheAmountSaturate",
+                           {[](P& p) { p.AxisDiscrete(kVertical, -273); }, [](P& p) { p.AxisDiscrete(kHorizontal, -273); },
+                            [](P& p) { p.AxisDiscrete(kVertical, -274); }, [](P& p) { p.AxisDiscrete(kHorizontal, -274); },
+                            [](P& p) { p.AxisDiscrete(kVertical, 20000000); }, [](P& p) { p.AxisDiscrete(kVertical, -20000000); },
+                            [](P& p) { p.AxisDiscrete(kVertical, 1 << 30); }, [](P& p) { p.AxisDiscrete(kHorizontal, 1 << 30); },
+                            [](P& p) { p.AxisDiscrete(kVertical, INT32_MIN), p.AxisDiscrete(kHorizontal, INT32_MIN); }},
+                           {{{0, 0, RI_MOUSE_WHEEL, 32760}},
+                            {{0, 0, RI_MOUSE_HWHEEL, -32760}},
+                            {{0, 0, RI_MOUSE_WHEEL, 32767}},
+                            {{0, 0, RI_MOUSE_HWHEEL, -32768}},
+                            {{0, 0, RI_MOUSE_WHEEL, -32768}},
+                            {{0, 0, RI_MOUSE_WHEEL, 32767}},
+                            {{0, 0, RI_MOUSE_WHEEL, -32768}},
+                            {{0, 0, RI_MOUSE_HWHEEL, 32767}},
+                            {{0, 0, RI_MOUSE_WHEEL, 32767}, {0, 0, RI_MOUSE_HWHEEL, -32768}}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace

@@ -14,16 +14,19 @@ void SeatPointerFrame::RelativeMotion(double dx, double dy) {
 
 void SeatPointerFrame::Button(std::uint32_t code, bool pressed) { buttons_ |= ButtonFlag(code, pressed); }
 
+void SeatPointerFrame::AxisValue120(std::uint32_t axis, std::int32_t value120) { AddWheel(axis, value120); }
+
+// Notches times 120 can pass 32 bits: amounts are summed in 64 and saturated when the frame is made.
+void SeatPointerFrame::AxisDiscrete(std::uint32_t axis, std::int32_t discrete) { AddWheel(axis, std::int64_t{discrete} * WHEEL_DELTA); }
+
 // The compositor's vertical axis counts down, towards the user; the platform's wheel counts
 // forward.
-void SeatPointerFrame::AxisValue120(std::uint32_t axis, std::int32_t value120) {
+void SeatPointerFrame::AddWheel(std::uint32_t axis, std::int64_t amount) {
     if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL)
-        wheel_ -= value120;
+        wheel_ -= amount;
     else if (axis == WL_POINTER_AXIS_HORIZONTAL_SCROLL)
-        horizontalWheel_ += value120;
+        horizontalWheel_ += amount;
 }
-
-void SeatPointerFrame::AxisDiscrete(std::uint32_t axis, std::int32_t discrete) { AxisValue120(axis, discrete * WHEEL_DELTA); }
 
 MousePackets SeatPointerFrame::Frame() {
     LONG whole[2];

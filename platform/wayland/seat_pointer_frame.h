@@ -23,6 +23,9 @@ public:
     MousePackets Frame();
 
 private:
+    // An amount in 1/120 notch on wl_pointer's axis.
+    void AddWheel(std::uint32_t axis, std::int64_t amount);
+
     double motion_[2] = {0, 0};     // this frame's, x and y
     double remainder_[2] = {0, 0};  // below a whole pixel, carried
     std::int64_t wheel_ = 0, horizontalWheel_ = 0;
