@@ -74,6 +74,8 @@ const Case kCases[] = {
      {Motion({{0, 2}, {1, 1}, {2, -15}, {3, -7.5}})},
      {{0, kWheel, 120, 2, 1}, {0, kHWheel, Amount(-60), 0, 0}}},
     {"MotionWithWheel", Scrolling(), {Motion({{0, 1}, {2, 15}})}, {{0, kWheel, Amount(-120), 1, 0}}},
+    // A packet holds one wheel's amount beside the motion: the horizontal wheel alone shares it.
+    {"MotionWithHorizontalWheelIsOnePacket", Scrolling(), {Motion({{0, 2}, {1, 1}, {3, 15}})}, {{0, kHWheel, 120, 2, 1}}},
     {"Buttons",
      Relative(),
      {Press(1), Release(1), Press(3), Release(3), Press(2), Release(2), Press(8), Release(8), Press(9), Release(9)},

@@ -39,10 +39,12 @@ USHORT WheelField(Sum sum) {
     return static_cast<USHORT>(Saturated<std::int16_t>(sum));
 }
 
-// A report's wheels, once its first packet is made: the vertical wheel's amount goes in the first
-// packet, and so does the horizontal wheel's unless the vertical one took it, when it follows in a
-// packet of its own.
-inline void AddWheels(MousePackets& made, std::int64_t wheel, std::int64_t horizontalWheel) {
+// A report's wheels, once its first packet is made (with its motion and buttons). A packet holds
+// one wheel's flag and amount (usButtonData) beside its motion and buttons: the vertical wheel's
+// goes in the first packet, and so does the horizontal wheel's unless the vertical one took the
+// room, when it follows in a packet of its own.
+template <class Sum>
+void AddWheels(MousePackets& made, Sum wheel, Sum horizontalWheel) {
     RAWMOUSE& first = made.mouse[0];
     if (wheel) {
         first.usButtonFlags |= RI_MOUSE_WHEEL;

@@ -68,16 +68,9 @@ MousePackets Motion(const PointerClasses& classes, PointerState& state, const Ra
         mouse.lLastX = state.position[0];
         mouse.lLastY = state.position[1];
     }
-    if (wheel[0]) {
-        mouse.usButtonFlags = RI_MOUSE_WHEEL;
-        mouse.usButtonData = WheelField(wheel[0]);
-    }
-    packets.count = moved || wheel[0] ? 1 : 0;
-    if (wheel[1]) {
-        RAWMOUSE& horizontal = packets.mouse[packets.count++];
-        horizontal.usButtonFlags = RI_MOUSE_HWHEEL;
-        horizontal.usButtonData = WheelField(wheel[1]);
-    }
+    if (!moved && !wheel[0] && !wheel[1]) return packets;
+    packets.count = 1;
+    AddWheels(packets, wheel[0], wheel[1]);
     return packets;
 }
 
