@@ -20,9 +20,9 @@ int MouseIndex(HANDLE device) {
 }  // namespace
 
 // The handle is good only while its WM_INPUT is handled: the platform keeps the newest packet
-// alone (Windows frees a packet once its message has been handled; the X11 stand-in holds one
-// packet, the newest). So the packet is copied into the buffer here and now, and the handle is
-// never kept for later.
+// alone (Windows frees a packet once its message has been handled; on Linux, the platform's
+// user32.dll holds one packet, the newest, whichever source made it). So the packet is copied
+// into the buffer here and now, and the handle is never kept for later.
 int raw_input_read(TForm1* form, HRAWINPUT handle) {
     RawInputState& state = raw_input_state;
     // Packets come only after registration; one without a binding is dropped.

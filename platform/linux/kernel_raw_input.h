@@ -1,6 +1,7 @@
 // The platform's raw input from the kernel's event devices: libudev lists the input nodes and
 // follows them being plugged in and out, and each mouse node is read on its own, so that mice
-// are told apart also where the X server merges them (XWayland).
+// are told apart also where the display server merges them (an X server, XWayland, a Wayland
+// compositor's seat).
 #pragma once
 
 #include "kernel_mouse.h"
@@ -32,8 +33,8 @@ public:
     int Descriptor() const { return epoll_; }
     // Reads one bounded batch of what is ready: packets are delivered in order once registered,
     // and read (to keep the kernel's buffers from overflowing) also before. Each mouse is read at
-    // most once a batch, up to a cap, so that none starves the others or the X connection; a
-    // mouse whose read stopped at the cap is read again in the next batch. Returns whether
+    // most once a batch, up to a cap, so that none starves the others or the display connection;
+    // a mouse whose read stopped at the cap is read again in the next batch. Returns whether
     // something was left for the next batch.
     bool ReadBatch();
 
@@ -89,7 +90,7 @@ private:
 // Kernel mode: the source when at least one mouse node can be opened. When mouse nodes exist but
 // none can, it says so on standard output and returns null; with no mouse node or no udev it
 // returns null and says nothing. The lines it prints about mice it cannot read are added to notes;
-// otherwise names how the mice are read then ("X11 alone").
+// otherwise names how the mice are read then ("X11 alone", "the compositor's seats").
 std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes, const std::string& otherwise);
 // The same for a source made by a test, whose system calls fail as the test says.
 std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInput> source, std::vector<std::string>& notes,
