@@ -317,10 +317,12 @@ TEST_F(KernelModeTest, AMousePluggedInLaterHasIndexMinusOneAndOneUnpluggedStopsA
 }
 
 // A mouse's coming was lost, and then the udev monitor reports an error: the program lists the
-// devices again and reads the mouse, with index -1. The mock cannot overflow the monitor's socket
-// (ENOBUFS): it loses the coming by hiding the program's socket while the mouse is plugged in,
-// and makes the monitor report an error with a message too short to be an event.
+// devices again and reads the mouse, with index -1; a mouse it cannot open is not said again. The
+// mock cannot overflow the monitor's socket (ENOBUFS): it loses the coming by hiding the
+// program's socket while the mouse is plugged in, and makes the monitor report an error with a
+// message too short to be an event.
 TEST_F(KernelModeTest, AfterTheMonitorReportsAnErrorTheDevicesAreListedAgain) {
+    devices.AddUnopenableMouse(3, "Lost Mouse");
     auto& staying = devices.Add(4);
     Start();
     devices.Unheard();
@@ -330,7 +332,7 @@ TEST_F(KernelModeTest, AfterTheMonitorReportsAnErrorTheDevicesAreListedAgain) {
     SendRead(late, {Rel(REL_X, 6), Report()});
     SendRead(staying, {Rel(REL_X, 4), Report()});
     EXPECT_EQ(CloseAndReadLog(), (Records{Record(-1, Motion(6, 0)), Record(1, Motion(4, 0))}));
-    EXPECT_EQ(program->Stdout(), "");
+    EXPECT_EQ(program->Stdout(), "/dev/input/event3 (Lost Mouse): cannot be opened: No such file or directory\n");
 }
 
 // The kernel dropped events in the middle of a frame, while the left button was let go and the

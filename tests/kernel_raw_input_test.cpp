@@ -262,10 +262,12 @@ TEST_F(KernelRawInputTest, LostEventsGiveBackTheButtonsWithoutMadeUpPackets) {
 }
 
 // A udev monitor whose socket overflows when told: everything waiting on it is lost, and the
-// receive fails with ENOBUFS, as the kernel reports it.
+// receive fails with ENOBUFS, as the kernel reports it. Watching a mouse fails with watchError
+// while that is set.
 class OverflowingMonitor : public KernelRawInput {
 public:
     bool overflow = false;
+    int watchError = 0;
 
 protected:
     udev_device* ReceiveDevice(udev_monitor* monitor) override {
@@ -274,6 +276,11 @@ protected:
         while (udev_device* lost = KernelRawInput::ReceiveDevice(monitor)) udev_device_unref(lost);
         errno = ENOBUFS;
         return nullptr;
+    }
+    int WatchDescriptor(int epoll, int fd, epoll_event& watch) override {
+        if (!watchError) return KernelRawInput::WatchDescriptor(epoll, fd, watch);
+        errno = watchError;
+        return -1;
     }
 };
 
@@ -296,6 +303,42 @@ TEST_F(KernelRawInputTest, AfterTheMonitorLostEventsTheDevicesAreListedAgain) {
     auto listed = List();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].hDevice, Handle(packets[0]));
+}
+
+// Every listing after an overflow tries the mice that are not read again: each says why once,
+// and again only when its reason changes.
+TEST_F(KernelRawInputTest, AMouseNotReadIsSaidOnceAReasonHoweverOftenTheDevicesAreListed) {
+    devices.AddUnopenableMouse(3);
+    devices.Add(4);
+    auto made = std::make_unique<OverflowingMonitor>();
+    OverflowingMonitor& monitor = *made;
+    ASSERT_EQ(Open(std::move(made)), "/dev/input/event3 (Lost Mouse): cannot be opened: No such file or directory\n");
+    Register();
+    // The device plugged in makes the monitor readable, and the overflow has the devices listed
+    // again.
+    auto listAgainWith = [&](int number, MockMake make) -> MockInputDevice& {
+        monitor.overflow = true;
+        auto& device = devices.Add(number, std::move(make));
+        EXPECT_TRUE(ReadUntil([&] { return !monitor.overflow; })) << "no overflow with event" << number;
+        return device;
+    };
+    const MockMake keyboard{MockKind::Keyboard, "Keyboard"};
+
+    testing::internal::CaptureStdout();
+    monitor.watchError = ENOSPC;
+    auto& unwatched = listAgainWith(5, {});
+    listAgainWith(6, keyboard);
+    monitor.watchError = ENOMEM;
+    listAgainWith(7, keyboard);
+    listAgainWith(8, keyboard);
+    monitor.watchError = 0;
+    listAgainWith(9, keyboard);
+    unwatched.Send({Rel(REL_X, 5), Report()});
+    ASSERT_TRUE(ReadPackets(1)) << "the mouse watched at last is not read";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "/dev/input/event5 (Mock Mouse): cannot be watched for input: No space left on device\n"
+              "/dev/input/event5 (Mock Mouse): cannot be watched for input: Cannot allocate memory\n");
+    EXPECT_EQ(List().size(), 6u);
 }
 
 // A source that cannot watch the first mouse it opens, as when the epoll set is full.

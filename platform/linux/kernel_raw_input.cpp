@@ -121,7 +121,7 @@ bool KernelRawInput::OpenMouse(Node& node, const std::string& devnode) {
             line +=
                 ". Give your user access to mice with Mistrel's udev rule or the input group: see \"Several mice on Wayland\" in the "
                 "manual (man mistrel) or in README.md";
-        SayUnread(line);
+        SayUnread(node, line);
         return false;
     }
     node.key = nextKey_++;
@@ -129,14 +129,24 @@ bool KernelRawInput::OpenMouse(Node& node, const std::string& devnode) {
     watch.events = EPOLLIN;
     watch.data.u64 = node.key;
     if (WatchDescriptor(epoll_, node.mouse->Descriptor(), watch) != 0) {
-        SayUnread(node.label + ": cannot be watched for input: " + std::strerror(errno));
+        SayUnread(node, node.label + ": cannot be watched for input: " + std::strerror(errno));
         node.mouse.reset();
         return false;
     }
+    unreadSaid_.erase(node.syspath);
     return true;
 }
 
-void KernelRawInput::SayUnread(const std::string& line) {
+// Every listing tries an unread mouse again: what it says is printed only when it differs from
+// what was said of that mouse last.
+void KernelRawInput::SayUnread(const Node& node, const std::string& line) {
+    auto [said, first] = unreadSaid_.try_emplace(node.syspath, line);
+    if (!first && said->second == line) return;
+    said->second = line;
+    Say(line);
+}
+
+void KernelRawInput::Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     if (notes_) notes_->push_back(line);
 }
@@ -214,10 +224,11 @@ bool KernelRawInput::ReadMonitor() {
 
 void KernelRawInput::ListAgain() {
     std::vector<udev_device*> found = ScanNodes(udev_);
-    std::erase_if(nodes_, [&](const Node& node) {
-        return std::none_of(found.begin(), found.end(),
-                            [&](udev_device* device) { return node.syspath == udev_device_get_syspath(device); });
-    });
+    auto gone = [&](const std::string& syspath) {
+        return std::none_of(found.begin(), found.end(), [&](udev_device* device) { return syspath == udev_device_get_syspath(device); });
+    };
+    std::erase_if(nodes_, [&](const Node& node) { return gone(node.syspath); });
+    std::erase_if(unreadSaid_, [&](const auto& said) { return gone(said.first); });
     for (udev_device* device : found) {
         Add(device);
         udev_device_unref(device);
@@ -230,6 +241,7 @@ bool KernelRawInput::ReadsAMouse() const {
 
 void KernelRawInput::Remove(const std::string& syspath) {
     std::erase_if(nodes_, [&](const Node& node) { return node.syspath == syspath; });
+    unreadSaid_.erase(syspath);
 }
 
 std::unique_ptr<KernelRawInput> OpenKernelRawInput(std::vector<std::string>& notes, const std::string& otherwise) {
@@ -249,8 +261,7 @@ std::unique_ptr<KernelRawInput> StartKernelRawInput(std::unique_ptr<KernelRawInp
         if (mouseNodes) source->Add(device);
         udev_device_unref(device);
     }
-    if (mouseNodes && !source->ReadsAMouse())
-        source->SayUnread("No mouse device could be opened: Mistrel reads the mice through " + otherwise);
+    if (mouseNodes && !source->ReadsAMouse()) source->Say("No mouse device could be opened: Mistrel reads the mice through " + otherwise);
     source->notes_ = nullptr;
     if (!mouseNodes || !source->ReadsAMouse()) return nullptr;
     return source;

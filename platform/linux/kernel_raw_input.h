@@ -8,6 +8,7 @@
 #include "user32.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,10 @@ private:
     bool Watch();
     void Add(udev_device* device);
     bool OpenMouse(Node& node, const std::string& devnode);
-    // Says why a mouse cannot be read; while starting, the line goes into notes_ too.
-    void SayUnread(const std::string& line);
+    // Says why a mouse cannot be read, unless that was the last thing said of it.
+    void SayUnread(const Node& node, const std::string& line);
+    // Prints a line about the mice that are not read; while starting, it goes into notes_ too.
+    void Say(const std::string& line);
     void GiveHandles();
     bool ReadMonitor();
     // Lists the nodes again, after the monitor lost events: new ones are added, gone ones dropped.
@@ -79,6 +82,8 @@ private:
     std::vector<std::string>* notes_ = nullptr;  // while starting
     int epoll_ = -1;
     std::vector<Node> nodes_;  // in node-number order
+    // The line last said of each mouse node that is not read, by syspath, while it is plugged in.
+    std::map<std::string, std::string> unreadSaid_;
     std::uint64_t nextKey_ = 1;
     // The mice whose last read stopped at the cap: libevdev has already taken more of their
     // events from the node than was read, so the node need not show them as readable.
