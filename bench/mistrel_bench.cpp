@@ -7,7 +7,7 @@
 //
 // Usage: mistrel_bench [--program PATH] [--floor PATH] [--latency-floor PATH] [--kernel-mice PATH]
 //                      [--windows-program PATH --wine PATH] [SECTION...]
-//        sections: bursts backlog live latency kernel wayland windows (all; windows when its
+//        sections: bursts backlog live latency kernel wayland instructions windows (all; windows when its
 //        program is given)
 #include "sections.h"
 
@@ -26,7 +26,8 @@ namespace {
 using Section = void (*)(const BenchOptions&, Failures&);
 const std::vector<std::pair<std::string, Section>> kSections = {
     {"bursts", RunBurstSection}, {"backlog", RunBacklogSection}, {"live", RunLiveSection},
-    {"latency", RunLatencySection}, {"kernel", RunKernelSection}, {"wayland", RunWaylandSection}, {"windows", RunWindowsSection},
+    {"latency", RunLatencySection}, {"kernel", RunKernelSection}, {"wayland", RunWaylandSection},
+    {"instructions", RunInstructionSection}, {"windows", RunWindowsSection},
 };
 
 int Usage() {

@@ -21,7 +21,8 @@ public:
     BenchMice& Mice() { return mice_; }
     ChildProcess& Mistrel() { return mistrel_; }
     MistrelWindow& Window() { return window_; }
-    std::string LogPath() const { return directory_.File("log.txt"); }
+    std::string File(const std::string& name) const { return directory_.File(name); }
+    std::string LogPath() const { return File("log.txt"); }
     // The X server's process id.
     pid_t ServerPid();
 

@@ -21,4 +21,5 @@ void RunLiveSection(const BenchOptions& options, Failures& failures);
 void RunLatencySection(const BenchOptions& options, Failures& failures);
 void RunKernelSection(const BenchOptions& options, Failures& failures);
 void RunWaylandSection(const BenchOptions& options, Failures& failures);
+void RunInstructionSection(const BenchOptions& options, Failures& failures);
 void RunWindowsSection(const BenchOptions& options, Failures& failures);

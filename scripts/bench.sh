@@ -2,10 +2,11 @@
 # Builds and runs Mistrel's benchmark: the built program as its own process on private Xvfb
 # servers, under bursts, a backlog, live rates beside a bare client and the reference peer
 # `xinput test-xi2 --root`, single motions timed to the screen, mock kernel mice (umockdev)
-# beside the X11 source, and live rates on a headless sway beside X11's; then the Windows build's
-# memo under wine64. About five minutes; prints every figure with its goal, "met" or "MISSED".
+# beside the X11 source, live rates on a headless sway beside X11's, and the instructions a packet
+# under valgrind; then the Windows build's memo under wine64. About seven minutes; prints every
+# figure with its goal, "met" or "MISSED".
 # Arguments go to the benchmark: `--program PATH` measures another build of Mistrel, and section
-# names (bursts backlog live latency kernel wayland windows) run only those sections.
+# names (bursts backlog live latency kernel wayland instructions windows) run only those sections.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -17,7 +18,7 @@ cmake --build "$root/build" --target mistrel_bench -j2 >/dev/null
 # scripts/test-windows.sh configures it, and wine64 with the build's own Wine prefix.
 windows=yes
 for argument in "$@"; do
-  case $argument in bursts | backlog | live | latency | kernel | wayland) windows=no ;; esac
+  case $argument in bursts | backlog | live | latency | kernel | wayland | instructions) windows=no ;; esac
 done
 for argument in "$@"; do
   [ "$argument" = windows ] && windows=yes
