@@ -1,8 +1,8 @@
 // LogStream: buffering, LF to CR LF translation and failure tracking for the packet log.
 #include "log_stream.h"
 
-#include <algorithm>
 #include <cstring>
+#include <string>
 
 LogStream logFile;
 
@@ -29,18 +29,26 @@ void LogStream::write(const char* record) {
         failed_ = true;
         return;
     }
-    if (!buffer_) buffer_ = std::make_unique<char[]>(bufferSize);
-    for (std::size_t left = std::strlen(record); left > 0;) {
-        if (used_ == 0) bufferedSince_ = std::chrono::steady_clock::now();
-        std::size_t piece = std::min(left, bufferSize - used_);
-        std::memcpy(buffer_.get() + used_, record, piece);
-        used_ += piece, record += piece, left -= piece;
-        if (used_ == bufferSize) {
-            flush();
-            // After a refused write nothing more may reach the file.
-            if (failed_) return;
-        }
+    const std::string_view chars(record);
+    if (chars.empty()) return;
+    // Every piece ends on a record's end: what is buffered goes first when the record does not fit.
+    if (used_ + chars.size() > bufferSize) {
+        flush();
+        // After a refused write nothing more may reach the file.
+        if (failed_) return;
     }
+    if (chars.size() > bufferSize) {
+        // Longer than the buffer: a piece of its own.
+        const std::size_t end = chars.size();
+        hand(chars, {&end, 1});
+        return;
+    }
+    if (!buffer_) buffer_ = std::make_unique<char[]>(bufferSize);
+    if (used_ == 0) bufferedSince_ = std::chrono::steady_clock::now();
+    std::memcpy(buffer_.get() + used_, chars.data(), chars.size());
+    used_ += chars.size();
+    ends_.push_back(used_);
+    if (used_ == bufferSize) flush();
 }
 
 void LogStream::close() {
@@ -62,20 +70,25 @@ std::optional<std::chrono::steady_clock::time_point> LogStream::WriteDue() const
 void LogStream::WriteHeld() { flush(); }
 
 void LogStream::flush() {
-    char out[2 * bufferSize];
-    std::size_t n = 0;
-    const char* end = buffer_.get() + used_;
-    // Copied a line at a time, each LF stored as CR LF.
-    for (const char* line = buffer_.get(); line < end;) {
-        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        const char* stop = lf ? lf : end;
-        std::memcpy(out + n, line, static_cast<std::size_t>(stop - line));
-        n += static_cast<std::size_t>(stop - line);
-        if (!lf) break;
-        out[n++] = '\r';
-        out[n++] = '\n';
-        line = lf + 1;
-    }
+    if (used_ == 0) return;
+    hand({buffer_.get(), used_}, ends_);
     used_ = 0;
-    if (n > 0 && !file_->Write(out, n)) failed_ = true;
+    ends_.clear();
+}
+
+void LogStream::hand(std::string_view chars, std::span<const std::size_t> ends) {
+    std::string stored;
+    stored.reserve(2 * chars.size());
+    std::vector<std::size_t> storedEnds;
+    storedEnds.reserve(ends.size());
+    std::size_t start = 0;
+    for (std::size_t end : ends) {
+        for (char c : chars.substr(start, end - start)) {
+            if (c == '\n') stored += '\r';
+            stored += c;
+        }
+        storedEnds.push_back(stored.size());
+        start = end;
+    }
+    if (!file_->Write(stored, storedEnds)) failed_ = true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,16 +14,19 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include "log_fifo.h"
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <future>
 #endif
 
@@ -38,6 +42,24 @@ std::optional<std::string> readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Whether the file at path holds exactly the expected bytes; when not, says how many it holds and
+// where they first differ, rather than printing thousands of them.
+testing::AssertionResult Holds(const fs::path& path, const std::string& expected) {
+    const std::optional<std::string> actual = readFile(path);
+    if (!actual) return testing::AssertionFailure() << "there is no file";
+    if (*actual == expected) return testing::AssertionSuccess();
+    const auto differ = std::mismatch(actual->begin(), actual->end(), expected.begin(), expected.end());
+    return testing::AssertionFailure() << "the file holds " << actual->size() << " bytes where " << expected.size()
+                                       << " were expected; they differ from byte " << differ.first - actual->begin();
+}
+
+// Characters as the log stores them, each LF as CR LF.
+std::string Stored(const std::string& records) {
+    std::string stored;
+    for (char c : records) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return stored;
+}
 
 class LogStreamTest : public testing::Test {
 protected:
@@ -89,32 +111,43 @@ TEST_F(LogStreamTest, StoresLineFeedAsCarriageReturnLineFeed) {
     }
 }
 
-TEST_F(LogStreamTest, FileLagsUntilBufferHoldsFullPiece) {
+// The file gets whole records only, when the buffer has no room for the next one (at once when
+// it is full), and a record longer than the buffer alone.
+TEST_F(LogStreamTest, FileGetsWholeRecordsAsTheBufferFills) {
+    struct Step {
+        std::string record;
+        std::size_t inFile;  // how many of the records written so far the file then holds
+    };
+    std::vector<Step> steps;
+    // 40 records of 100 characters, the filler letter changing from record to record, then 95
+    // characters: 4095 buffered.
+    for (std::size_t i = 0; i < 40; ++i) steps.push_back({std::string(99, static_cast<char>('A' + i % 26)) + "\n", 0});
+    steps.push_back({std::string(94, 'p') + "\n", 0});
+    // No room for this one: the 41 before it go.
+    steps.push_back({"XY\n", 41});
+    // Fills the buffer to 4096: both go at once.
+    steps.push_back({std::string(4092, 'f') + "\n", 43});
+    steps.push_back({"short\n", 43});
+    // Longer than the buffer: the one buffered goes, then this one alone.
+    steps.push_back({std::string(5000, 'L') + "\n", 45});
+    steps.push_back({"tail\n", 45});
+
     LogStream log;
     log.open(logPath.string().c_str());
-
-    // 40 records of 100 characters; the filler letter changes from record to record.
-    std::string stored;
-    for (int i = 0; i < 40; ++i) {
-        const std::string body(99, static_cast<char>('A' + i % 26));
-        log.write((body + "\n").c_str());
-        stored += body + "\r\n";
+    std::vector<std::string> stored;
+    for (const Step& step : steps) {
+        log.write(step.record.c_str());
+        stored.push_back(Stored(step.record));
+        std::string expected;
+        for (std::size_t i = 0; i < step.inFile; ++i) expected += stored[i];
+        ASSERT_TRUE(Holds(logPath, expected)) << "after record " << stored.size();
     }
-    EXPECT_EQ(fs::file_size(logPath), 0u);
-
-    // 4095 characters buffered: still nothing in the file.
-    const std::string partial(95, 'p');
-    log.write(partial.c_str());
-    stored += partial;
-    EXPECT_EQ(fs::file_size(logPath), 0u);
-
-    // The first character of this record completes the piece of 4096.
-    log.write("XY\n");
-    EXPECT_EQ(readFile(logPath), stored + "X");
     EXPECT_FALSE(log.failed());
 
     log.close();
-    EXPECT_EQ(readFile(logPath), stored + "XY\r\n");
+    std::string all;
+    for (const std::string& record : stored) all += record;
+    EXPECT_TRUE(Holds(logPath, all));
     EXPECT_FALSE(log.failed());
 }
 
@@ -161,6 +194,27 @@ TEST_F(LogStreamTest, OpenTruncatesOldFileAndWritesFromStart) {
     EXPECT_FALSE(log.failed());
 }
 
+#ifndef _WIN32
+// Runs body in a child process once `become` has made it run as `how` says (false when it could
+// not). What fails or is skipped there fails or skips the test.
+void InChildProcess(const std::string& how, const std::function<bool()>& become, const std::function<void()>& body) {
+    std::fflush(stdout);
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (!become()) _exit(2);
+        body();
+        std::fflush(stdout);
+        _exit(testing::Test::HasFailure() ? 1 : testing::Test::IsSkipped() ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "skipped " << how;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 2 ? "cannot run " : "failed ") << how;
+}
+#endif
+
 // Runs body as this process's user, unless that is root, whom file modes do not stop: then in a
 // child process as the unprivileged user nobody, made the owner of dir, so that files there are
 // refused as they are to anybody else. What fails or is skipped there fails or skips the test.
@@ -170,20 +224,9 @@ void AsUnprivilegedUser([[maybe_unused]] const fs::path& dir, const std::functio
         const passwd* nobody = getpwnam("nobody");
         ASSERT_NE(nobody, nullptr) << "there is no user nobody to run as";
         ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        std::fflush(stdout);
-        pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
-            body();
-            std::fflush(stdout);
-            _exit(testing::Test::HasFailure() ? 1 : testing::Test::IsSkipped() ? 3 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-        if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "skipped as the user nobody";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 2 ? "cannot become the user nobody" : "failed as the user nobody");
+        InChildProcess(
+            "as the user nobody",
+            [nobody] { return setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0; }, body);
         return;
     }
 #endif
@@ -321,17 +364,12 @@ TEST_F(LogStreamTest, RefusedWriteSetsFailedForGood) {
 }
 
 #ifndef _WIN32
-// Records of 100 characters, each stored in 101 bytes.
+// Records of 100 characters, each stored in kStoredRecord bytes.
+constexpr std::size_t kStoredRecord = 101;
 std::string Records(int count, char letter) {
     std::string records;
     for (int i = 0; i < count; ++i) records += std::string(99, letter) + "\n";
     return records;
-}
-
-std::string Stored(const std::string& records) {
-    std::string stored;
-    for (char c : records) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return stored;
 }
 
 // A reader that falls behind loses nothing: what the FIFO does not take waits for it, and the
@@ -365,25 +403,65 @@ TEST_F(LogStreamTest, FifoQueueFullRefusesTheWriteForGood) {
     log.close();
     EXPECT_FALSE(log.is_open());
 
-    // What the FIFO got is the records up to the queue's limit, whole pieces of them.
+    // What the FIFO got is the records up to the queue's limit, whole ones.
     const std::string stored = reader.get();
     EXPECT_GE(stored.size(), OutputFile::kQueueLimit);
     EXPECT_LT(stored.size(), Stored(records).size());
     EXPECT_EQ(stored, Stored(records).substr(0, stored.size()));
+    EXPECT_EQ(stored.size() % kStoredRecord, 0u) << "the FIFO got part of a record";
     EXPECT_EQ(stored.find("later"), std::string::npos);
 }
 
-// Closing gives up on a reader that never reads, and what it did not take is lost.
+// Closing gives up on a reader that never reads, and what it did not take is lost: the FIFO holds
+// whole records only.
 TEST_F(LogStreamTest, FifoCloseGivesUpOnAReaderThatNeverReads) {
     LogFifo fifo(logPath.string());
     LogStream log;
     log.open(logPath.string().c_str());
-    log.write(Records(100, 'n').c_str());
+    const std::string records = Records(100, 'n');
+    for (std::size_t at = 0; at < records.size(); at += 100) log.write(records.substr(at, 100).c_str());
     EXPECT_FALSE(log.failed());
     auto closing = std::async(std::launch::async, [&] { log.close(); });
     ASSERT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "closing waits for the reader";
     EXPECT_TRUE(log.failed());
     EXPECT_FALSE(log.is_open());
+
+    const std::string held = fifo.Read();
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(held, Stored(records).substr(0, held.size()));
+    EXPECT_EQ(held.size() % kStoredRecord, 0u) << "the FIFO holds part of a record";
+}
+
+// A regular file that takes part of a piece (under a file-size limit: a short write, then EFBIG)
+// is cut back to the end of the last record it took whole. The file gets the records 40 at a
+// time, 4,040 bytes.
+TEST_F(LogStreamTest, FileSizeLimitLeavesTheFileEndingOnAWholeRecord) {
+    struct Case {
+        const char* name;
+        rlim_t limit;
+    };
+    const Case cases[] = {{"InsideARecord", 10'000}, {"AtTheEndOfARecord", 99 * kStoredRecord}, {"AtTheEndOfAPiece", 80 * kStoredRecord}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(logPath);
+        const std::string records = Records(200, 's');
+        InChildProcess(
+            "with a file-size limit",
+            [&] {
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = c.limit;
+                return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            },
+            [&] {
+                LogStream log;
+                log.open(logPath.string().c_str());
+                for (std::size_t at = 0; at < records.size() && !log.failed(); at += 100) log.write(records.substr(at, 100).c_str());
+                EXPECT_TRUE(log.failed());
+                log.close();
+            });
+        EXPECT_TRUE(Holds(logPath, Stored(records).substr(0, c.limit / kStoredRecord * kStoredRecord)));
+    }
 }
 #endif
 

@@ -222,8 +222,8 @@ TEST_F(PacketReaderTest, CaptionThenLogThenMemoThenTrack) {
     const std::string record =
         "Mouse: num 1, usFlags=0000 ulButtons=0000 usButtonFlags=0000 usButtonData=0000 ulRawButtons=0000 lLastX=0001 lLastY=0001 "
         "ulExtraInformation=0000\r\n";
-    // One character short of a full buffer: the record's first character sends a piece to the
-    // file, so the file shows when the record was logged.
+    // One character short of a full buffer: the record does not fit, so what is buffered goes to
+    // the file when the record is logged, and the file shows when that was.
     logFile.write(std::string(4095, '.').c_str());
     auto logged = [&] { return std::filesystem::file_size(LogPath()) > 0; };
     const int lines = Form().Memo1->Lines->Count();

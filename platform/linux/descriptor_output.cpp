@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -29,6 +31,14 @@ std::unique_ptr<OutputFile> CreateOutputFile(const char* name) {
     return std::make_unique<DescriptorOutput>(fd);
 }
 
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0) {
+        pipe_ = S_ISFIFO(status.st_mode);
+        regular_ = S_ISREG(status.st_mode);
+    }
+}
+
 DescriptorOutput::~DescriptorOutput() {
     SetWaiting(false);
     if (fd_ >= 0) close(fd_);
@@ -36,44 +46,61 @@ DescriptorOutput::~DescriptorOutput() {
 
 std::span<DescriptorOutput* const> DescriptorOutput::Waiting() { return WaitingFiles(); }
 
-bool DescriptorOutput::Write(const char* bytes, std::size_t size) {
+bool DescriptorOutput::Write(std::string_view records, std::span<const std::size_t> ends) {
     if (failed_) return false;
-    if (queueStart_ == queue_.size()) {
-        ssize_t written = write(fd_, bytes, size);
-        if (written < 0 && errno != EAGAIN && errno != EINTR) {
-            failed_ = true;
-            return false;
-        }
-        written = std::max<ssize_t>(written, 0);
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-        if (size == 0) return true;
-    }
-    if (queue_.size() - queueStart_ + size > kQueueLimit) return false;
-    queue_.append(bytes, size);
-    SetWaiting(true);
+    const std::size_t queued = queue_.size() - queueStart_;
+    if (queued + records.size() > kQueueLimit) return false;
+    for (std::size_t end : ends) ends_.push_back(written_ + queued + end);
+    queue_.append(records);
     WriteQueued();
     return !failed_;
 }
 
 void DescriptorOutput::WriteQueued() {
     while (!failed_ && queueStart_ < queue_.size()) {
-        ssize_t written = write(fd_, queue_.data() + queueStart_, queue_.size() - queueStart_);
+        ssize_t written = write(fd_, queue_.data() + queueStart_, NextWrite());
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN) failed_ = true;
+            if (errno != EAGAIN) Fail();
             break;
         }
         queueStart_ += static_cast<std::size_t>(written);
+        written_ += static_cast<std::size_t>(written);
+        for (; !ends_.empty() && ends_.front() <= written_; ends_.pop_front()) wholeRecords_ = ends_.front();
     }
     if (failed_ || queueStart_ == queue_.size()) {
         queue_.clear();
         queueStart_ = 0;
+        ends_.clear();
         SetWaiting(false);
-    } else if (queueStart_ >= kQueueLimit / 2) {
+        return;
+    }
+    SetWaiting(true);
+    if (queueStart_ >= kQueueLimit / 2) {
         // What has been written goes, so that the queue does not grow past its limit.
         queue_.erase(0, queueStart_);
         queueStart_ = 0;
+    }
+}
+
+// A pipe is offered the queued records that fit in PIPE_BUF bytes, which it takes whole or not at
+// all, so that it never holds part of a record (a longer record can only go in parts). Anything
+// else is offered the whole queue.
+std::size_t DescriptorOutput::NextWrite() const {
+    if (!pipe_) return queue_.size() - queueStart_;
+    std::uint64_t size = ends_.front() - written_;
+    for (std::uint64_t end : ends_) {
+        if (end - written_ > PIPE_BUF) break;
+        size = end - written_;
+    }
+    return static_cast<std::size_t>(size);
+}
+
+void DescriptorOutput::Fail() {
+    failed_ = true;
+    if (regular_ && written_ > wholeRecords_) {
+        // Nothing more can be done when the file cannot be cut back either.
+        [[maybe_unused]] int cut = ftruncate(fd_, static_cast<off_t>(wholeRecords_));
     }
 }
 

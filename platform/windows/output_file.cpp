@@ -1,36 +1,53 @@
 // The Windows output file: a plain file whose writes do not wait on a reader, so nothing is queued.
 #include "output_file.h"
 
-#include <cstdio>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace {
 
 class PlainOutputFile : public OutputFile {
 public:
-    explicit PlainOutputFile(std::FILE* file) : file_(file) {}
+    explicit PlainOutputFile(HANDLE file) : file_(file) {}
     ~PlainOutputFile() override {
-        if (file_) std::fclose(file_);
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     }
     PlainOutputFile(const PlainOutputFile&) = delete;
     PlainOutputFile& operator=(const PlainOutputFile&) = delete;
 
-    bool Write(const char* bytes, std::size_t size) override { return std::fwrite(bytes, 1, size, file_) == size; }
+    bool Write(std::string_view records, std::span<const std::size_t> ends) override {
+        DWORD written = 0;
+        if (WriteFile(file_, records.data(), static_cast<DWORD>(records.size()), &written, nullptr) && written == records.size()) {
+            wholeRecords_ += written;
+            return true;
+        }
+        // A file that took part of the records is cut back to the end of the last one it took whole.
+        const auto taken = std::upper_bound(ends.begin(), ends.end(), std::size_t{written});
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(wholeRecords_ + (taken == ends.begin() ? 0 : *std::prev(taken)));
+        if (SetFilePointerEx(file_, end, nullptr, FILE_BEGIN)) SetEndOfFile(file_);
+        return false;
+    }
     bool Close() override {
-        bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
+        bool closed = CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
         return closed;
     }
 
 private:
-    std::FILE* file_;
+    HANDLE file_;
+    std::uint64_t wholeRecords_ = 0;  // the bytes the file has taken: whole records, as each write was
 };
 
 }  // namespace
 
 std::unique_ptr<OutputFile> CreateOutputFile(const char* name) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (!file) return nullptr;
-    // The log's own buffer is the only one: each piece goes straight to the file.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+    // Others may read and write the file while it is open.
+    HANDLE file =
+        CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<PlainOutputFile>(file);
 }
