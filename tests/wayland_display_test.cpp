@@ -5,20 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "headless_sway.h"
+#include "wayland_dispatch.h"
 
 namespace {
 
 // Dispatches until the connection fails, for a generous while; false if it never does.
 bool DispatchUntilFailed(WaylandDisplay& display) {
     for (int i = 0; i < 200; ++i)
-        if (!display.Dispatch(100)) return true;
+        if (!Dispatch(display, 100)) return true;
     return false;
 }
 
 TEST(WaylandDisplayEndings, CompositorGone) {
     HeadlessSway sway;
     WaylandDisplay display(sway.SocketPath().c_str());
-    EXPECT_TRUE(display.Dispatch(0));
+    EXPECT_TRUE(Dispatch(display, 0));
     EXPECT_EQ(display.Failure(), "");
     sway.Kill();
     ASSERT_TRUE(DispatchUntilFailed(display));

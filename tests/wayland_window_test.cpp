@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "headless_sway.h"
+#include "wayland_dispatch.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ class WaylandWindowTest : public ::testing::Test {
 protected:
     // Dispatches until condition holds, for a generous while.
     bool DispatchUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline || !display_.Dispatch(100)) return false;
-        }
-        return true;
+        return ::DispatchUntil(display_, condition, [] {});
     }
     // Presents the canvas until the compositor has shown all of it (a new size comes with a new
     // canvas to present), then compares the output with it; "" when they are the same. The first
@@ -43,7 +40,7 @@ protected:
     std::string Shown(WaylandWindow& window) {
         std::string difference = "never shown";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && display_.Dispatch(10)) {
+        while (std::chrono::steady_clock::now() < deadline && Dispatch(display_, 10)) {
             if (!window.MayPresent()) continue;
             if (window.Unpresented()) {
                 window.Present();

@@ -1,8 +1,6 @@
 // Connecting, binding the globals, and reading the compositor's events.
 #include "wayland_display.h"
 
-#include <poll.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -83,13 +81,6 @@ void WaylandDisplay::Announce(void* data, wl_registry* registry, uint32_t name, 
         self.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         self.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-}
-
-bool WaylandDisplay::Dispatch(int timeoutMs) {
-    if (DispatchQueued() < 0 || Flush() == Sent::Failed) return false;
-    pollfd wait{Descriptor(), POLLIN, 0};
-    if (poll(&wait, 1, timeoutMs) > 0) return ReadAndDispatch() >= 0;
-    return true;
 }
 
 int WaylandDisplay::DispatchQueued() {

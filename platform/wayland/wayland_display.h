@@ -22,12 +22,8 @@ public:
     wl_shm* shm = nullptr;
     libdecor* frames = nullptr;
 
-    // Sends the requests made so far, and reads and handles what the compositor has sent, waiting
-    // for it up to timeoutMs (-1: without a bound). False when the connection has failed; throws
-    // std::runtime_error with what the frame library reported.
-    bool Dispatch(int timeoutMs);
-
-    // The steps of a dispatch, for an event loop of its own. Each throws as Dispatch does.
+    // The steps of the event loop over the connection. Each dispatch throws std::runtime_error
+    // with what the frame library reported.
     // Handles the events read already; the number handled, or -1 when the connection has failed.
     int DispatchQueued();
     // Reads what has come without waiting (one buffer's worth at most) and handles it, with the

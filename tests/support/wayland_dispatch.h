@@ -6,6 +6,11 @@
 
 #include "wayland_window.h"
 
+// One turn of the driver's loop over the connection: handles the events read already, sends the
+// requests made, waits up to timeoutMs for the compositor and reads and handles what it sent.
+// False when the connection has failed.
+bool Dispatch(WaylandDisplay& display, int timeoutMs);
+
 // Dispatches the display's events until condition holds, calling present after each dispatch;
 // false when it does not hold within a generous while, or the connection fails.
 bool DispatchUntil(WaylandDisplay& display, const std::function<bool()>& condition, const std::function<void()>& present);
