@@ -136,19 +136,24 @@ TEST_F(PixelCanvasTest, Ellipses) {
 
 namespace {
 
-// What each figure changes lies within the damage it reports, and that damage within the picture.
+// What each figure changes lies within the damage it reports, and that damage within the picture,
+// in kMostRects rectangles at most however many figures are drawn.
 TEST(PixelCanvasDamage, CoversEveryChangedPixel) {
     const std::function<void(DrawingSurface&)> figures[] = {
         [](DrawingSurface& s) { s.Line({clRed, pmXor}, 3, 40, 30, 2); },
         [](DrawingSurface& s) { s.Line({clRed, pmCopy}, -10, -10, 60, 20); },
         [](DrawingSurface& s) { s.Ellipse({clRed, pmXor}, {clBlue}, 40, 40, 53, 50); },
         [](DrawingSurface& s) { s.Ellipse({clRed, pmCopy}, {clBlue}, 5, 6, 17, 18); },
+        [](DrawingSurface& s) {
+            for (int i = 0; i < 3 * static_cast<int>(kMostRects); ++i) s.Line({clRed, pmCopy}, i % 40, i / 5, i % 40 + 3, i / 5 + 2);
+        },
     };
     for (std::size_t i = 0; i < std::size(figures); ++i) {
         PixelCanvas canvas(kSize, kSize, clWhite);
         figures[i](canvas);
         const std::vector<PixelRect> damage = canvas.TakeDamage();
         ASSERT_FALSE(damage.empty()) << "figure " << i;
+        EXPECT_LE(damage.size(), kMostRects) << "figure " << i;
         for (const auto& rect : damage) {
             EXPECT_TRUE(rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 && rect.x + rect.width <= kSize &&
                         rect.y + rect.height <= kSize)

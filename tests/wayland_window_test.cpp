@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -109,6 +110,26 @@ TEST_F(WaylandWindowTest, CommitsOncePerFrameCallback) {
     ASSERT_TRUE(DispatchUntil([&] { return window.MayPresent(); }));
     ASSERT_TRUE(window.Present());
     EXPECT_FALSE(window.Unpresented());
+    EXPECT_EQ(Shown(window), "");
+}
+
+// While the compositor sends no frame callback (the window is on a workspace not shown), what is
+// drawn meanwhile is kept as kMostRects rectangles at most, not one for each figure; shown again,
+// the window shows all of it.
+TEST_F(WaylandWindowTest, WhatIsDrawnWhileHiddenIsKeptBounded) {
+    WaylandWindow window(display_, "Corvane", 688, 349, clBtnFace);
+    ASSERT_EQ(Shown(window), "");
+    ASSERT_TRUE(sway_.Command("workspace 2"));
+    std::size_t most = 0;
+    for (int i = 0; i < 5000; ++i) {
+        window.Canvas().Line({clRed, pmXor}, i % 1000, i / 5, i % 1000 + 7, i / 5 + 3);
+        ASSERT_TRUE(Dispatch(display_, 0));
+        PresentIfDue(window);
+        most = std::max(most, window.Canvas().Damage().size());
+    }
+    ASSERT_FALSE(window.MayPresent()) << "a frame callback came while the window was hidden";
+    EXPECT_LE(most, kMostRects);
+    ASSERT_TRUE(sway_.Command("workspace 1"));
     EXPECT_EQ(Shown(window), "");
 }
 

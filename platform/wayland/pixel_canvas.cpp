@@ -57,7 +57,7 @@ void PixelCanvas::Line(const TPen& pen, int x0, int y0, int x1, int y1) {
         error += 2 * minor;
         (xMajor ? x : y) += xMajor ? stepX : stepY;
     }
-    Damage({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
+    AddDamage({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
 }
 
 void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) {
@@ -67,7 +67,7 @@ void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int to
     for (const auto& point : shape.outline) Put(left + point.x, top + point.y, outline, pen.Mode);
     for (const auto& run : shape.interior)
         for (int x = run.x; x < run.x + run.width; ++x) Put(left + x, top + run.y, interior, pen.Mode);
-    Damage({left, top, right, bottom});
+    AddDamage({left, top, right, bottom});
 }
 
 void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
@@ -76,7 +76,7 @@ void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
     for (int row = area.top; row < area.bottom; ++row)
         std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.left,
                   pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.right, PixelOf(color));
-    Damage(area);
+    AddDamage(area);
 }
 
 namespace {
@@ -98,12 +98,21 @@ void PixelCanvas::Blend(int x, int y, std::uint32_t pixel, unsigned coverage) {
     target = blended;
 }
 
-void PixelCanvas::Touched(int left, int top, int right, int bottom) { Damage(Edges{left, top, right, bottom}.Within(painted_)); }
+void PixelCanvas::Touched(int left, int top, int right, int bottom) { AddDamage(Edges{left, top, right, bottom}.Within(painted_)); }
 
-void PixelCanvas::Damage(const Edges& edges) {
+void PixelCanvas::AddDamage(const Edges& edges) {
     const Edges inside = edges.Within({0, 0, width_, height_});
-    if (inside.right > inside.left && inside.bottom > inside.top)
-        damage_.push_back({inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top});
+    if (inside.right <= inside.left || inside.bottom <= inside.top) return;
+    damage_.push_back({inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top});
+    if (damage_.size() > kMostRects) damage_ = {Bounds(damage_)};
 }
 
 std::vector<PixelRect> PixelCanvas::TakeDamage() { return std::exchange(damage_, {}); }
+
+PixelRect Bounds(const std::vector<PixelRect>& rects) {
+    int left = rects[0].x, top = rects[0].y, right = left + rects[0].width, bottom = top + rects[0].height;
+    for (const auto& r : rects)
+        left = std::min(left, r.x), top = std::min(top, r.y), right = std::max(right, r.x + r.width),
+        bottom = std::max(bottom, r.y + r.height);
+    return {left, top, right - left, bottom - top};
+}

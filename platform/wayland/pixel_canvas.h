@@ -3,6 +3,7 @@
 // damage, for the window to copy out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,6 +13,13 @@
 struct PixelRect {
     int x, y, width, height;
 };
+
+// More rectangles than this, drawn on or to be copied, become the one box around them: what is
+// kept while the compositor shows nothing (a hidden window) stays small.
+constexpr std::size_t kMostRects = 64;
+
+// The box around rectangles, of which there is at least one.
+PixelRect Bounds(const std::vector<PixelRect>& rects);
 
 class PixelCanvas : public DrawingSurface {
 public:
@@ -38,9 +46,9 @@ public:
     void Blend(int x, int y, std::uint32_t pixel, unsigned coverage);
     void Touched(int left, int top, int right, int bottom);
 
-    // The rectangles drawn on since the last call, within the picture.
+    // The rectangles drawn on since the last call, within the picture; kMostRects at most.
     std::vector<PixelRect> TakeDamage();
-    bool Damaged() const { return !damage_.empty(); }
+    const std::vector<PixelRect>& Damage() const { return damage_; }
 
 private:
     // Left and top edges inside, right and bottom ones outside.
@@ -51,7 +59,7 @@ private:
         static Edges Of(const PixelRect& rect) { return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
     };
     void Put(int x, int y, std::uint32_t pixel, TPenMode mode);
-    void Damage(const Edges& edges);
+    void AddDamage(const Edges& edges);
 
     int width_, height_;
     std::vector<std::uint32_t> pixels_;

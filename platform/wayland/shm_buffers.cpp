@@ -68,11 +68,3 @@ void ShmBuffers::Changed(const std::vector<PixelRect>& damage) {
         if (buffer->stale.size() > kMostRects) buffer->stale = {Bounds(buffer->stale)};
     }
 }
-
-PixelRect Bounds(const std::vector<PixelRect>& rects) {
-    int left = rects[0].x, top = rects[0].y, right = left + rects[0].width, bottom = top + rects[0].height;
-    for (const auto& r : rects)
-        left = std::min(left, r.x), top = std::min(top, r.y), right = std::max(right, r.x + r.width),
-        bottom = std::max(bottom, r.y + r.height);
-    return {left, top, right - left, bottom - top};
-}

@@ -44,9 +44,6 @@ private:
 
 class ShmBuffers {
 public:
-    // More rectangles than this to copy or to damage become the one box around them.
-    static constexpr std::size_t kMostRects = 64;
-
     explicit ShmBuffers(wl_shm* shm) : shm_(shm) {}
 
     // A released buffer of the canvas's size holding the canvas's picture, whatever it showed
@@ -60,6 +57,3 @@ private:
     wl_shm* shm_;
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
 };
-
-// The box around rectangles, of which there is at least one.
-PixelRect Bounds(const std::vector<PixelRect>& rects);

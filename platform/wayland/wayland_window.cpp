@@ -70,7 +70,7 @@ void WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32_t) {
     self.frameCallback_ = nullptr;
 }
 
-bool WaylandWindow::Unpresented() const { return wholeStale_ || canvas_->Damaged(); }
+bool WaylandWindow::Unpresented() const { return wholeStale_ || !canvas_->Damage().empty(); }
 
 bool WaylandWindow::Present() {
     if (!MayPresent()) return false;
@@ -79,7 +79,6 @@ bool WaylandWindow::Present() {
     if (damage.empty()) return false;
     buffers_.Changed(damage);
     ShmBuffer& buffer = buffers_.Take(*canvas_);
-    if (damage.size() > ShmBuffers::kMostRects) damage = {Bounds(damage)};
     wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
     buffer.Attached();
     for (const auto& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
