@@ -73,6 +73,43 @@ TEST_F(WaylandProgramTest, ANewSizeShowsThePlainBackgroundAndTheControls) {
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
+// Sizes far apart and back, as fullscreen and a floating window give them, while the compositor
+// still holds a buffer of the earlier size: the window is shown at each size in turn, and the
+// program goes on until it is closed.
+TEST_F(WaylandProgramTest, SizesFarApartAndBack) {
+    run.Start();
+    // Beside another window the program has half the output (the left half at first, the right
+    // one once it is tiled again); fullscreen, all of it; floating, the size it is given, in the
+    // middle.
+    OtherWindow other(run.sway);
+    struct Place {
+        int left, right, bottom;  // the right and bottom edges outside
+    };
+    const Place leftHalf{0, 640, 1024}, rightHalf{640, 1280, 1024}, whole{0, 1280, 1024}, small{490, 790, 612};
+    // The background inside the place's bottom corners, something else beside them.
+    auto shownAt = [&](const Place& place) {
+        const Screenshot shot = run.sway.TakeScreenshot();
+        const int y = place.bottom - 5;
+        return shot.Pixel(place.left + 5, y) == kBackground && shot.Pixel(place.right - 5, y) == kBackground &&
+               (place.left == 0 || shot.Pixel(place.left - 5, y) != kBackground) &&
+               (place.right == shot.width || shot.Pixel(place.right + 5, y) != kBackground);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shownAt(leftHalf); }));
+    const char* floatSmall = "floating enable, resize set 300 200";
+    const std::pair<const char*, Place> steps[] = {
+        {"fullscreen enable", whole}, {"fullscreen disable", leftHalf}, {floatSmall, small},           {"floating disable", rightHalf},
+        {floatSmall, small},          {"fullscreen enable", whole},     {"fullscreen disable", small}, {"floating disable", rightHalf},
+    };
+    for (const auto& [command, place] : steps) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(run.sway.Command(std::string("[title=\"Corvane\"] ") + command));
+        ASSERT_TRUE(WaitUntil([&] { return shownAt(place); }))
+            << "exit status " << run.program->Wait(std::chrono::seconds(0)).value_or(-1) << "; " << run.program->Stderr();
+    }
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+    EXPECT_EQ(run.program->Stderr(), "");
+}
+
 // Buttons and wheels, a record a frame, with the kernel mode's flags and signs.
 TEST_F(WaylandProgramTest, ButtonsAndWheelsARecordAFrame) {
     run.devices.AddTo("seat0");

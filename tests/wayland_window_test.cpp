@@ -177,7 +177,7 @@ TEST_F(WaylandWindowTest, ABufferReleasedLateCatchesUp) {
     auto present = [&](const std::function<void(PixelCanvas&)>& draw) -> ShmBuffer& {
         draw(canvas);
         const std::vector<PixelRect> damage = canvas.TakeDamage();
-        buffers.Changed(damage);
+        buffers.Changed(canvas, damage);
         ShmBuffer& buffer = buffers.Take(canvas);
         wl_surface_attach(surface, buffer.Buffer(), 0, 0);
         for (const auto& rect : damage) wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);

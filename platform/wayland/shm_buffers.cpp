@@ -28,7 +28,7 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height)
     static const wl_buffer_listener listener = {Release};
     wl_buffer_add_listener(buffer_, &listener, this);
     // A new buffer holds nothing of the canvas yet.
-    stale.push_back({0, 0, width, height});
+    stale.push_back(Whole());
 }
 
 ShmBuffer::~ShmBuffer() {
@@ -61,8 +61,12 @@ ShmBuffer& ShmBuffers::Take(const PixelCanvas& canvas) {
     return buffer;
 }
 
-void ShmBuffers::Changed(const std::vector<PixelRect>& damage) {
+void ShmBuffers::Changed(const PixelCanvas& canvas, const std::vector<PixelRect>& damage) {
     for (auto& buffer : buffers_) {
+        if (buffer->Width() != canvas.Width() || buffer->Height() != canvas.Height()) {
+            buffer->stale = {buffer->Whole()};
+            continue;
+        }
         buffer->stale.insert(buffer->stale.end(), damage.begin(), damage.end());
         // A buffer the compositor holds for long (a hidden window) gathers one box, not a list.
         if (buffer->stale.size() > kMostRects) buffer->stale = {Bounds(buffer->stale)};

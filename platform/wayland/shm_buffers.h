@@ -1,7 +1,8 @@
 // The window's wl_shm buffers: each a mapped memory file the compositor reads, its pixels the
 // canvas's made opaque (ARGB8888: weston 10 showed XRGB8888 buffers black). A buffer is
 // drawn into only while the compositor has released it; new ones are made only when every
-// buffer is held, so that two are enough while the compositor keeps up.
+// buffer is held, so that two are enough while the compositor keeps up. A buffer only ever
+// holds rectangles of its own size to copy, whatever sizes the window goes through.
 #pragma once
 
 #include <wayland-client.h>
@@ -22,6 +23,7 @@ public:
     wl_buffer* Buffer() const { return buffer_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    PixelRect Whole() const { return {0, 0, width_, height_}; }
     bool Busy() const { return busy_; }
     void Attached() { busy_ = true; }
 
@@ -49,8 +51,10 @@ public:
     // A released buffer of the canvas's size holding the canvas's picture, whatever it showed
     // before; buffers of another size are dropped once released.
     ShmBuffer& Take(const PixelCanvas& canvas);
-    // The canvas changed within these rectangles: every buffer has them to copy.
-    void Changed(const std::vector<PixelRect>& damage);
+    // The canvas changed within these rectangles: every buffer of its size has them to copy. A
+    // buffer of another size shows an earlier canvas: all of it is to copy, should the window
+    // return to its size.
+    void Changed(const PixelCanvas& canvas, const std::vector<PixelRect>& damage);
     std::size_t Count() const { return buffers_.size(); }
 
 private:

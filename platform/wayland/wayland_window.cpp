@@ -77,7 +77,7 @@ bool WaylandWindow::Present() {
     std::vector<PixelRect> damage = canvas_->TakeDamage();
     if (wholeStale_) damage = {{0, 0, canvas_->Width(), canvas_->Height()}};
     if (damage.empty()) return false;
-    buffers_.Changed(damage);
+    buffers_.Changed(*canvas_, damage);
     ShmBuffer& buffer = buffers_.Take(*canvas_);
     wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
     buffer.Attached();
