@@ -1,5 +1,6 @@
 // The Wayland driver paints the controls on its canvas in memory with exactly the pixels the X11
-// driver paints on a real X server, and nothing outside the rectangle it is given.
+// driver paints on a real X server, at every scale, and nothing outside the rectangle it is
+// given; what a scaled control must look like.
 #include "canvas_painter.h"
 
 // clang-format off: Xlib's macros break GoogleTest's headers when they come first.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "uniform_blocks.h"
 #include "xvfb.h"
 
 namespace {
@@ -81,17 +83,23 @@ void Paint(ControlPainter& painter, const TControl& control) {
     }
 }
 
+const SurfaceScale kScales[] = {SurfaceScale{}, SurfaceScale::In120ths(180), SurfaceScale::In120ths(240)};
+
+std::string ScaleName(SurfaceScale scale) { return "at " + std::to_string(scale.Factor()).substr(0, 3) + "x"; }
+
 class CanvasPainterTest : public ::testing::Test {
 protected:
-    // The pixels painted by the X11 painter on a width × height pixmap, row by row.
-    std::vector<std::uint32_t> PaintedByX(int width, int height, const TControl& control) {
+    // The pixels painted by the X11 painter on a pixmap of width × height units at a scale, row by row.
+    std::vector<std::uint32_t> PaintedByX(int width, int height, const TControl& control, SurfaceScale scale = {}) {
         Display* display = connection_.display;
+        const ScaledArea area(scale, width, height);
+        width = area.x.Pixels(), height = area.y.Pixels();
         const Pixmap pixmap = XCreatePixmap(display, connection_.Root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
                                             static_cast<unsigned>(DefaultDepth(display, connection_.screen)));
         const GC gc = XCreateGC(display, pixmap, 0, nullptr);
         XftDraw* text = XftDrawCreate(display, pixmap, DefaultVisual(display, connection_.screen), DefaultColormap(display, connection_.screen));
-        X11ControlPainter painter(connection_, pixmap, text, gc);
-        painter.Fill(kBackground, 0, 0, width, height);
+        X11ControlPainter painter(connection_, pixmap, text, gc, area);
+        painter.Fill(kBackground, 0, 0, area.x.Units(), area.y.Units());
         Paint(painter, control);
         XImage* image = XGetImage(display, pixmap, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
         std::vector<std::uint32_t> pixels;
@@ -113,31 +121,126 @@ protected:
 std::string Where(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
 // Each kind of control, painted by the X11 painter on an X pixmap and by the canvas painter in
-// the middle of a larger canvas, clipped to the control: the control's pixels equal, exactly,
-// and the canvas around it untouched.
+// the middle of a larger canvas, clipped to the control, at each scale: the control's pixels
+// equal, exactly, and the canvas around it untouched.
 TEST_F(CanvasPainterTest, PaintsTheControlsAsTheX11DriverDoes) {
-    for (const Look& look : kLooks) {
-        const std::unique_ptr<TControl> control = Make(look);
-        const std::vector<std::uint32_t> drawn = PaintedByX(look.width, look.height, *control);
-        PixelCanvas canvas(look.width + 2 * kMargin, look.height + 2 * kMargin, kBackground);
-        {
-            CanvasPainter painter(canvas, fonts_, kMargin, kMargin, {kMargin, kMargin, look.width, look.height});
-            Paint(painter, *control);
-        }
-        std::string difference;
-        for (int y = 0; y < canvas.Height() && difference.empty(); ++y)
-            for (int x = 0; x < canvas.Width() && difference.empty(); ++x) {
-                const int cx = x - kMargin, cy = y - kMargin;
-                const bool inside = cx >= 0 && cy >= 0 && cx < look.width && cy < look.height;
-                const std::uint32_t expected = inside ? drawn[static_cast<std::size_t>(cy) * look.width + cx] : PixelOf(kBackground);
-                if (canvas.Pixel(x, y) == expected) continue;
-                std::ostringstream text;
-                text << std::hex << "at " << Where(cx, cy) << (inside ? " X paints " : " outside the control: ") << expected
-                     << ", the canvas " << canvas.Pixel(x, y);
-                difference = text.str();
+    for (SurfaceScale scale : kScales)
+        for (const Look& look : kLooks) {
+            const std::unique_ptr<TControl> control = Make(look);
+            const std::vector<std::uint32_t> drawn = PaintedByX(look.width, look.height, *control, scale);
+            PixelCanvas canvas(look.width + 2 * kMargin, look.height + 2 * kMargin, kBackground, scale);
+            const ScaledArea area = canvas.Area().Part(kMargin, kMargin, look.width, look.height);
+            const PixelRect box{area.x.Start(), area.y.Start(), area.x.Pixels(), area.y.Pixels()};
+            {
+                CanvasPainter painter(canvas, fonts_, area, box);
+                Paint(painter, *control);
             }
-        EXPECT_EQ(difference, "") << look.name;
+            std::string difference;
+            for (int y = 0; y < canvas.Height() && difference.empty(); ++y)
+                for (int x = 0; x < canvas.Width() && difference.empty(); ++x) {
+                    const int cx = x - box.x, cy = y - box.y;
+                    const bool inside = cx >= 0 && cy >= 0 && cx < box.width && cy < box.height;
+                    const std::uint32_t expected = inside ? drawn[static_cast<std::size_t>(cy) * box.width + cx] : PixelOf(kBackground);
+                    if (canvas.Pixel(x, y) == expected) continue;
+                    std::ostringstream text;
+                    text << std::hex << "at " << Where(cx, cy) << (inside ? " X paints " : " outside the control: ") << expected
+                         << ", the canvas " << canvas.Pixel(x, y);
+                    difference = text.str();
+                }
+            EXPECT_EQ(difference, "") << look.name << " " << ScaleName(scale);
+        }
+}
+
+// At an integer scale N, the fills and edges are the 1× pixels as N × N blocks: controls without
+// text, painted at 1× and at N.
+TEST_F(CanvasPainterTest, ScaledEdgesAreTheOneTimesPixelsAsBlocks) {
+    const Look plain[] = {{"memo", ControlKind::Memo, true, {}, 60, 33},
+                          {"disabled memo", ControlKind::Memo, false, {}, 41, 20},
+                          {"button", ControlKind::Button, true, {""}, 75, 25},
+                          {"edit box", ControlKind::Edit, true, {""}, 31, 21}};
+    for (int n : {2, 3})
+        for (const Look& look : plain) {
+            const std::unique_ptr<TControl> control = Make(look);
+            PixelCanvas unit(look.width, look.height, kBackground), scaled(look.width, look.height, kBackground, SurfaceScale::In120ths(n * 120));
+            for (PixelCanvas* canvas : {&unit, &scaled}) {
+                CanvasPainter painter(*canvas, fonts_, canvas->Area(), {0, 0, canvas->Width(), canvas->Height()});
+                Paint(painter, *control);
+            }
+            ASSERT_EQ(scaled.Width(), n * look.width);
+            int wrong = 0;
+            for (int y = 0; y < scaled.Height(); ++y)
+                for (int x = 0; x < scaled.Width(); ++x) wrong += scaled.Pixel(x, y) != unit.Pixel(x / n, y / n);
+            EXPECT_EQ(wrong, 0) << look.name << " at " << n << "x";
+        }
+}
+
+// At 1.5 a memo's sunken edge is as wide on the right and at the bottom as on the left and at
+// the top, colour band for colour band, wherever the memo stands and whatever its size: counted
+// from each side across the middle of the memo.
+TEST_F(CanvasPainterTest, EdgesAreEquallyWideOnEverySideAtAFractionalScale) {
+    const int boxes[][4] = {{8, 9, 185, 60}, {7, 8, 184, 61}, {3, 4, 41, 20}, {4, 3, 40, 21}};
+    for (auto [left, top, width, height] : boxes) {
+        TMemo memo;
+        memo.Width = width, memo.Height = height;
+        PixelCanvas canvas(left + width + 5, top + height + 5, kBackground, SurfaceScale::In120ths(180));
+        const ScaledArea area = canvas.Area().Part(left, top, width, height);
+        {
+            CanvasPainter painter(canvas, fonts_, area, {0, 0, canvas.Width(), canvas.Height()});
+            PaintMemo(painter, memo);
+        }
+        // The widths of the first bands of colour met going in from (x, y) by (dx, dy).
+        const auto bands = [&](int x, int y, int dx, int dy) {
+            std::vector<int> widths;
+            std::uint32_t colour = canvas.Pixel(x, y);
+            int width = 0;
+            for (; widths.size() < 2; x += dx, y += dy, ++width)
+                if (canvas.Pixel(x, y) != colour) widths.push_back(width), width = 0, colour = canvas.Pixel(x, y);
+            return widths;
+        };
+        const int middleX = area.x.Start() + area.x.Pixels() / 2, middleY = area.y.Start() + area.y.Pixels() / 2;
+        const int right = area.x.Start() + area.x.Pixels() - 1, bottom = area.y.Start() + area.y.Pixels() - 1;
+        const std::vector<int> fromLeft = bands(area.x.Start(), middleY, 1, 0), fromTop = bands(middleX, area.y.Start(), 0, 1);
+        EXPECT_EQ(bands(right, middleY, -1, 0), fromLeft) << "memo at " << left << ", " << top << " of " << width << " x " << height;
+        EXPECT_EQ(bands(middleX, bottom, 0, -1), fromTop) << "memo at " << left << ", " << top << " of " << width << " x " << height;
+        EXPECT_EQ(fromLeft, fromTop) << "memo at " << left << ", " << top << " of " << width << " x " << height;
     }
+}
+
+// At 2×, a memo's text is rendered at twice its size, not doubled: few of the 2 × 2 blocks it
+// inks are one colour, where the 1× text enlarged has every one; and it stands where the 1×
+// text's rows stand, doubled.
+TEST_F(CanvasPainterTest, ScaledTextIsRenderedAtItsScaledSize) {
+    TMemo memo;
+    memo.Width = 185, memo.Height = 60;
+    for (const char* line : {"Mouse: num 1, usFlags=0000 ulButtons=0000", "lLastX=0005 lLastY=fffffffd", "1 65537  Mouse"}) memo.Lines->Add(line);
+    PixelCanvas unit(185, 60, clWhite), scaled(185, 60, clWhite, SurfaceScale::In120ths(240));
+    for (PixelCanvas* canvas : {&unit, &scaled}) {
+        CanvasPainter painter(*canvas, fonts_, canvas->Area(), {0, 0, canvas->Width(), canvas->Height()});
+        PaintMemo(painter, memo);
+    }
+    // Inside the memo's edges, where only the text is.
+    const int inside = 4;
+    const BlockCount crisp = UniformBlocks([&](int x, int y) { return scaled.Pixel(x, y); }, 2 * inside, 2 * inside,
+                                           scaled.Width() - 4 * inside, scaled.Height() - 4 * inside, PixelOf(clWhite));
+    const BlockCount doubled = UniformBlocks([&](int x, int y) { return unit.Pixel(x / 2, y / 2); }, 2 * inside, 2 * inside,
+                                             scaled.Width() - 4 * inside, scaled.Height() - 4 * inside, PixelOf(clWhite));
+    EXPECT_GT(crisp.inked, 500);
+    EXPECT_LT(crisp.Share(), 0.5) << crisp.uniform << " of " << crisp.inked << " blocks uniform";
+    EXPECT_EQ(doubled.Share(), 1.0);
+    std::printf("uniform 2x2 blocks of the memo's text at 2x: %d of %d (%.1f %%); the 1x text doubled: %d of %d\n", crisp.uniform,
+                crisp.inked, 100 * crisp.Share(), doubled.uniform, doubled.inked);
+    // Each 1× row's ink and the scaled row's lie in the same band of rows, doubled.
+    const auto inkedRows = [](const PixelCanvas& canvas, int n) {
+        std::vector<bool> rows(static_cast<std::size_t>(canvas.Height() / n));
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 4 * n; x < canvas.Width() - 4 * n; ++x)
+                if (canvas.Pixel(x, y) != PixelOf(clWhite)) rows[static_cast<std::size_t>(y / n)] = true;
+        return rows;
+    };
+    const std::vector<bool> unitRows = inkedRows(unit, 1), scaledRows = inkedRows(scaled, 2);
+    int differing = 0;
+    for (std::size_t y = 0; y < unitRows.size(); ++y) differing += unitRows[y] != scaledRows[y];
+    EXPECT_LE(differing, 3) << "the scaled text's rows stand apart from the 1x text's";
 }
 
 // A memo's rows wrap where the X11 driver's do: the same width for every first byte.
@@ -159,8 +262,9 @@ TEST_F(CanvasPainterTest, PaintsNothingOutsideItsClip) {
     button.Font = kSerif;
     constexpr int kX = 7, kY = 4;  // where the button stands on the canvas
     PixelCanvas whole(120, 40, kBackground), clipped(120, 40, kBackground);
+    const ScaledArea area = whole.Area().Part(kX, kY, button.Width, button.Height);
     {
-        CanvasPainter painter(whole, fonts_, kX, kY, {0, 0, 120, 40});
+        CanvasPainter painter(whole, fonts_, area, {0, 0, 120, 40});
         PaintButton(painter, button);
     }
     const TextExtents ink = fonts_.Font(button.Font).Measure(button.Caption());
@@ -168,7 +272,7 @@ TEST_F(CanvasPainterTest, PaintsNothingOutsideItsClip) {
     const int textTop = (button.Height - fonts_.Font(button.Font).Ascent() - fonts_.Font(button.Font).Descent()) / 2;
     const PixelRect clip{kX + 1, kY + 1, textLeft + ink.width / 2, textTop + fonts_.Font(button.Font).Ascent() - ink.y / 2};
     {
-        CanvasPainter painter(clipped, fonts_, kX, kY, clip);
+        CanvasPainter painter(clipped, fonts_, area, clip);
         PaintButton(painter, button);
     }
     bool inkCut = false;  // text that the clip keeps out

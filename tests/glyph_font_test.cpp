@@ -1,5 +1,5 @@
 // The Wayland driver's text: the same face and metrics as the X11 driver's Xft text on a real X
-// server, and its ink where those metrics say.
+// server, at every scale, and its ink where those metrics say.
 #include "glyph_font.h"
 
 // clang-format off: Xlib's macros break GoogleTest's headers when they come first.
@@ -24,10 +24,9 @@ protected:
         XCloseDisplay(display_);
     }
     // The font as the X11 driver opens it.
-    XftFont* XftFor(const TFont& font) {
-        const int pixels = font.Height < 0 ? -font.Height : font.Height;
+    XftFont* XftFor(const TFont& font, SurfaceScale scale) {
         return XftFontOpen(display_, DefaultScreen(display_), XFT_FAMILY, XftTypeString, font.Name.c_str(), XFT_FAMILY, XftTypeString,
-                           "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixels), nullptr);
+                           "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, scale.FontPixels(font.Height), nullptr);
     }
 
     Xvfb xvfb_;
@@ -39,25 +38,28 @@ const TFont kFonts[] = {TFont{}, TFont{"DejaVu Serif", -16}, TFont{"MS Sans Seri
 const char* const kTexts[] = {"Hola", "X: 123  Y: -45", "gjpqy|", "Mouse \xc3\x9c\xc3\xa9 \xe2\x82\xac", "", " "};
 
 TEST_F(GlyphFontTest, MetricsAreXftsForTheSameFont) {
-    for (const TFont& font : kFonts) {
-        XftFont* xft = XftFor(font);
-        ASSERT_NE(xft, nullptr);
-        GlyphFont glyphs(library_, font);
-        EXPECT_EQ(glyphs.Ascent(), xft->ascent) << font.Name << " " << font.Height;
-        EXPECT_EQ(glyphs.Descent(), xft->descent) << font.Name << " " << font.Height;
-        for (const char* text : kTexts) {
-            XGlyphInfo info;
-            XftTextExtentsUtf8(display_, xft, reinterpret_cast<const FcChar8*>(text), static_cast<int>(std::strlen(text)), &info);
-            const TextExtents extents = glyphs.Measure(text);
-            EXPECT_EQ(extents.advance, info.xOff) << font.Name << " " << font.Height << " \"" << text << "\"";
-            if (info.width == 0) continue;
-            EXPECT_EQ(extents.x, info.x) << font.Name << " " << font.Height << " \"" << text << "\"";
-            EXPECT_EQ(extents.y, info.y) << font.Name << " " << font.Height << " \"" << text << "\"";
-            EXPECT_EQ(extents.width, info.width) << font.Name << " " << font.Height << " \"" << text << "\"";
-            EXPECT_EQ(extents.height, info.height) << font.Name << " " << font.Height << " \"" << text << "\"";
+    for (int in120ths : {120, 180, 240})
+        for (const TFont& font : kFonts) {
+            const SurfaceScale scale = SurfaceScale::In120ths(in120ths);
+            const std::string name = font.Name + " " + std::to_string(font.Height) + " at " + std::to_string(in120ths) + "/120";
+            XftFont* xft = XftFor(font, scale);
+            ASSERT_NE(xft, nullptr);
+            GlyphFont glyphs(library_, font, scale);
+            EXPECT_EQ(glyphs.Ascent(), xft->ascent) << name;
+            EXPECT_EQ(glyphs.Descent(), xft->descent) << name;
+            for (const char* text : kTexts) {
+                XGlyphInfo info;
+                XftTextExtentsUtf8(display_, xft, reinterpret_cast<const FcChar8*>(text), static_cast<int>(std::strlen(text)), &info);
+                const TextExtents extents = glyphs.Measure(text);
+                EXPECT_EQ(extents.advance, info.xOff) << name << " \"" << text << "\"";
+                if (info.width == 0) continue;
+                EXPECT_EQ(extents.x, info.x) << name << " \"" << text << "\"";
+                EXPECT_EQ(extents.y, info.y) << name << " \"" << text << "\"";
+                EXPECT_EQ(extents.width, info.width) << name << " \"" << text << "\"";
+                EXPECT_EQ(extents.height, info.height) << name << " \"" << text << "\"";
+            }
+            XftFontClose(display_, xft);
         }
-        XftFontClose(display_, xft);
-    }
 }
 
 // Drawn text's ink lies within the box its extents give, at its origin, and the canvas reports it

@@ -1,6 +1,7 @@
 // The canvas in memory draws every pixel as the X11 canvas draws it on a real X server: thin
 // lines in every direction (the half-way cases included), ellipses, copied and exclusive-or'ed,
-// clipped at the picture's edges.
+// clipped at the picture's edges, at 1× and at other scales; and a scaled figure is its 1×
+// pixels as blocks.
 #include "pixel_canvas.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ constexpr int kSize = 48;
 // The X11 canvas as the form's drawing surface, as the X11 form window offers it.
 class X11Surface : public DrawingSurface {
 public:
-    X11Surface(Connection& connection, xcb_drawable_t drawable) : canvas_(connection, drawable) {}
+    X11Surface(Connection& connection, xcb_drawable_t drawable, const ScaledArea& area) : canvas_(connection, drawable, area) {}
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override { canvas_.Line(pen, x0, y0, x1, y1); }
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override {
         canvas_.Ellipse(pen, brush, left, top, right, bottom);
@@ -29,35 +30,37 @@ private:
     X11Canvas canvas_;
 };
 
-// One X pixmap of kSize × kSize and the canvas in memory, drawn alike and compared.
+// One X pixmap of kSize × kSize units at a scale and the canvas in memory, drawn alike and compared.
 class BothCanvases {
 public:
-    explicit BothCanvases(Connection& connection)
+    BothCanvases(Connection& connection, SurfaceScale scale)
         : connection_(connection),
+          scale_(scale),
+          pixels_(scale.Pixels(kSize)),
           pixmap_(xcb_generate_id(connection.xcb)),
           x11_((xcb_create_pixmap(connection.xcb, static_cast<uint8_t>(DefaultDepth(connection.display, connection.screen)), pixmap_,
-                                  connection.Root(), kSize, kSize),
+                                  connection.Root(), static_cast<uint16_t>(pixels_), static_cast<uint16_t>(pixels_)),
                 connection),
-               pixmap_) {}
+               pixmap_, ScaledArea(scale, kSize, kSize)) {}
     ~BothCanvases() { xcb_free_pixmap(connection_.xcb, pixmap_); }
 
     // Draws with both on a background of clBtnFace and returns the first pixel that differs, as
     // text, or "" when none does.
     std::string Difference(const std::function<void(DrawingSurface&)>& draw) {
-        const xcb_rectangle_t whole = {0, 0, kSize, kSize};
+        const xcb_rectangle_t whole = {0, 0, static_cast<uint16_t>(pixels_), static_cast<uint16_t>(pixels_)};
         const uint32_t values[] = {static_cast<uint32_t>(connection_.Pixel(clBtnFace))};
         xcb_gcontext_t gc = xcb_generate_id(connection_.xcb);
         xcb_create_gc(connection_.xcb, gc, pixmap_, XCB_GC_FOREGROUND, values);
         xcb_poly_fill_rectangle(connection_.xcb, pixmap_, gc, 1, &whole);
         xcb_free_gc(connection_.xcb, gc);
         draw(x11_);
-        PixelCanvas memory(kSize, kSize, clBtnFace);
+        PixelCanvas memory(kSize, kSize, clBtnFace, scale_);
         draw(memory);
         xcb_flush(connection_.xcb);
-        XImage* image = XGetImage(connection_.display, pixmap_, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(connection_.display, pixmap_, 0, 0, static_cast<unsigned>(pixels_), static_cast<unsigned>(pixels_), AllPlanes, ZPixmap);
         std::string difference;
-        for (int y = 0; y < kSize && difference.empty(); ++y)
-            for (int x = 0; x < kSize && difference.empty(); ++x) {
+        for (int y = 0; y < pixels_ && difference.empty(); ++y)
+            for (int x = 0; x < pixels_ && difference.empty(); ++x) {
                 auto drawn = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
                 if (drawn != memory.Pixel(x, y)) {
                     std::ostringstream text;
@@ -72,22 +75,24 @@ public:
 
 private:
     Connection& connection_;
+    const SurfaceScale scale_;
+    const int pixels_;
     xcb_pixmap_t pixmap_;
     X11Surface x11_;
 };
 
-class PixelCanvasTest : public ::testing::Test {
+class PixelCanvasTest : public ::testing::TestWithParam<SurfaceScale> {
 protected:
     Xvfb xvfb_;
     const int displaySet_ = setenv("DISPLAY", xvfb_.Display().c_str(), 1);
     Connection connection_;
-    BothCanvases canvases_{connection_};
+    BothCanvases canvases_{connection_, GetParam()};
 };
 
 // Lines from the centre to every point of two squares around it: every octant, and in each the
 // lines whose true path passes half-way between two pixels (an even length along the major
 // axis). Copied, and exclusive-or'ed over another copied line, which it crosses.
-TEST_F(PixelCanvasTest, LinesInEveryDirection) {
+TEST_P(PixelCanvasTest, LinesInEveryDirection) {
     const int c = kSize / 2;
     for (int r : {12, 13})
         for (int i = -r; i <= r; ++i)
@@ -106,7 +111,7 @@ TEST_F(PixelCanvasTest, LinesInEveryDirection) {
             }
 }
 
-TEST_F(PixelCanvasTest, LinesClippedAtTheEdges) {
+TEST_P(PixelCanvasTest, LinesClippedAtTheEdges) {
     const std::pair<int, int> ends[][2] = {
         {{-20, -7}, {30, 60}}, {{50, 3}, {-9, 40}}, {{kSize - 1, -30}, {kSize - 1, 70}}, {{-5, 0}, {100, 1}}};
     for (const auto& [from, to] : ends)
@@ -119,7 +124,7 @@ TEST_F(PixelCanvasTest, LinesClippedAtTheEdges) {
 
 // The markers' ellipses and others, whole and cut by the edges, over a line so that the
 // exclusive-or shows.
-TEST_F(PixelCanvasTest, Ellipses) {
+TEST_P(PixelCanvasTest, Ellipses) {
     const int boxes[][4] = {{10, 10, 20, 20}, {5, 8, 12, 11},   {3, 3, 4, 4},   {0, 0, 2, 7},
                             {-4, 30, 7, 45},  {40, 40, 53, 50}, {9, 20, 40, 29}};
     for (auto [left, top, right, bottom] : boxes)
@@ -130,6 +135,45 @@ TEST_F(PixelCanvasTest, Ellipses) {
             }),
                       "")
                 << "ellipse " << left << "," << top << "," << right << "," << bottom << (mode == pmXor ? " exclusive-or'ed" : " copied");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PixelCanvasTest,
+                         ::testing::Values(SurfaceScale{}, SurfaceScale::In120ths(180), SurfaceScale::In120ths(240)),
+                         [](const ::testing::TestParamInfo<SurfaceScale>& scale) { return "In120ths" + std::to_string(scale.param.Value()); });
+
+// At a scale, the figures are the pixels they have at 1×, each the block between its edges:
+// N × N at an integer scale N, 1 or 2 pixels a side at 1.5. A marker exclusive-or'ed twice
+// leaves the picture as it was.
+TEST(PixelCanvasScale, FiguresAreTheirOneTimesPixelsAsBlocks) {
+    const std::function<void(DrawingSurface&)> figures[] = {
+        [](DrawingSurface& s) { s.Line({clRed, pmCopy}, 3, 40, 30, 2); },
+        [](DrawingSurface& s) { s.Line({clRed, pmCopy}, -10, -10, 60, 21); },
+        [](DrawingSurface& s) {
+            s.Line({clGreen, pmCopy}, 0, 0, kSize, kSize);
+            s.Ellipse({clRed, pmXor}, {clBlue}, 9, 20, 40, 29);
+            s.Line({clBlue, pmXor}, 2, kSize - 1, kSize - 1, 14);
+        },
+        [](DrawingSurface& s) {
+            s.Line({clGreen, pmCopy}, 5, 30, 40, 8);
+            for (int twice = 0; twice < 2; ++twice) s.Ellipse({clFuchsia, pmXor}, {clLime}, 20, 14, 27, 21);
+        },
+    };
+    for (int value : {180, 240, 360}) {
+        const SurfaceScale scale = SurfaceScale::In120ths(value);
+        for (std::size_t i = 0; i < std::size(figures); ++i) {
+            PixelCanvas unit(kSize, kSize, clBtnFace), scaled(kSize, kSize, clBtnFace, scale);
+            figures[i](unit);
+            figures[i](scaled);
+            ASSERT_EQ(scaled.Width(), scale.Pixels(kSize));
+            const ScaledArea& area = scaled.Area();
+            int wrong = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    for (int py = area.y.Edge(y); py < area.y.Edge(y + 1); ++py)
+                        for (int px = area.x.Edge(x); px < area.x.Edge(x + 1); ++px) wrong += scaled.Pixel(px, py) != unit.Pixel(x, y);
+            EXPECT_EQ(wrong, 0) << "figure " << i << " at " << value << "/120";
+        }
+    }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ FT_Library StartFreeType() {
 
 GlyphFonts::GlyphFonts()
     : library_(StartFreeType()),
-      fonts_([this](const TFont& font) { return new GlyphFont(library_, font); }, [](GlyphFont* font) { delete font; }) {}
+      fonts_([this](const TFont& font, SurfaceScale scale) { return new GlyphFont(library_, font, scale); },
+             [](GlyphFont* font) { delete font; }) {}
 
 // The faces go before the library that made them.
 GlyphFonts::~GlyphFonts() {
@@ -32,16 +33,23 @@ const CharWidths& GlyphFonts::Widths(const TFont& font) {
     return table->second;
 }
 
-CanvasPainter::CanvasPainter(PixelCanvas& canvas, GlyphFonts& fonts, int originX, int originY, PixelRect clip)
-    : canvas_(canvas), fonts_(fonts), originX_(originX), originY_(originY) {
+CanvasPainter::CanvasPainter(PixelCanvas& canvas, GlyphFonts& fonts, const ScaledArea& area, PixelRect clip)
+    : canvas_(canvas), fonts_(fonts), area_(area) {
     canvas_.SetClip(clip);
 }
 
 void CanvasPainter::Fill(TColor color, int x, int y, int width, int height) {
-    canvas_.Fill(color, originX_ + x, originY_ + y, width, height);
+    const PixelRect box = area_.Box(x, y, width, height);
+    canvas_.Fill(color, box.x, box.y, box.width, box.height);
 }
 
+// The baseline where the font's 1× ascent puts it, the glyphs rendered at the scale.
 void CanvasPainter::Text(const TFont& font, TColor color, int x, int top, std::string_view text) {
-    const GlyphFont& glyphs = fonts_.Font(font);
-    glyphs.Draw(canvas_, color, originX_ + x, originY_ + top + glyphs.Ascent(), text);
+    const int baseline = area_.y.Edge(top + fonts_.Font(font).Ascent());
+    fonts_.Font(font, area_.scale).Draw(canvas_, color, area_.x.Edge(x), baseline, text);
+}
+
+TextExtents CanvasPainter::Measure(const TFont& font, std::string_view text) {
+    const TextExtents unit = fonts_.Font(font).Measure(text);
+    return area_.scale.IsOne() ? unit : LayoutExtents(unit, fonts_.Font(font, area_.scale).Measure(text), area_.scale);
 }

@@ -11,8 +11,8 @@
 #include "pixel_canvas.h"
 #include FT_FREETYPE_H
 
-// The Wayland driver's fonts: one FreeType library, a glyph font per toolkit font and each
-// font's character widths, all made once and kept.
+// The Wayland driver's fonts: one FreeType library, a glyph font per toolkit font and scale,
+// and each font's character widths, all made once and kept.
 class GlyphFonts {
 public:
     // Throws Exception when FreeType cannot start.
@@ -21,7 +21,7 @@ public:
     GlyphFonts(const GlyphFonts&) = delete;
     GlyphFonts& operator=(const GlyphFonts&) = delete;
 
-    const GlyphFont& Font(const TFont& font) { return *fonts_.Get(font); }
+    const GlyphFont& Font(const TFont& font, SurfaceScale scale = {}) { return *fonts_.Get(font, scale); }
     // An ASCII character's own advance, and the font's widest for a byte of a character of
     // several bytes, so that a memo's row never overflows: the X11 driver's widths.
     const CharWidths& Widths(const TFont& font);
@@ -34,9 +34,9 @@ private:
 
 class CanvasPainter : public ControlPainter {
 public:
-    // Paints with (0, 0) at (originX, originY) of the canvas, and nothing outside clip (in the
-    // canvas's coordinates) while it lasts.
-    CanvasPainter(PixelCanvas& canvas, GlyphFonts& fonts, int originX, int originY, PixelRect clip);
+    // Paints in the units of area (the form's client area, or a control's box in it) on the
+    // canvas at its scale, and nothing outside clip (the canvas's pixels) while it lasts.
+    CanvasPainter(PixelCanvas& canvas, GlyphFonts& fonts, const ScaledArea& area, PixelRect clip);
     ~CanvasPainter() override { canvas_.SetClip(std::nullopt); }
     CanvasPainter(const CanvasPainter&) = delete;
     CanvasPainter& operator=(const CanvasPainter&) = delete;
@@ -45,11 +45,11 @@ public:
     void Text(const TFont& font, TColor color, int x, int top, std::string_view text) override;
     int Ascent(const TFont& font) override { return fonts_.Font(font).Ascent(); }
     int Descent(const TFont& font) override { return fonts_.Font(font).Descent(); }
-    TextExtents Measure(const TFont& font, std::string_view text) override { return fonts_.Font(font).Measure(text); }
+    TextExtents Measure(const TFont& font, std::string_view text) override;
     const CharWidths& Widths(const TFont& font) override { return fonts_.Widths(font); }
 
 private:
     PixelCanvas& canvas_;
     GlyphFonts& fonts_;
-    const int originX_, originY_;
+    const ScaledArea area_;
 };

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ bool PatternBool(FcPattern* pattern, const char* object, bool otherwise) {
 
 }  // namespace
 
-GlyphFont::GlyphFont(FT_Library library, const TFont& font) {
-    const int pixels = font.Height < 0 ? -font.Height : font.Height;
+GlyphFont::GlyphFont(FT_Library library, const TFont& font, SurfaceScale scale) {
+    const double pixels = scale.FontPixels(font.Height);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Name.c_str()));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
@@ -58,7 +59,9 @@ GlyphFont::GlyphFont(FT_Library library, const TFont& font) {
     }
     if (!file || FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face_) != 0) {
         if (match) FcPatternDestroy(match);
-        throw Exception("no font for \"" + font.Name + "\" at " + std::to_string(pixels) + " pixels");
+        std::ostringstream message;
+        message << "no font for \"" << font.Name << "\" at " << pixels << " pixels";
+        throw Exception(message.str());
     }
     FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(size * 64 + 0.5), 0, 72, 72);
 

@@ -1,5 +1,5 @@
 // A toolkit font for the canvas in memory: the face that fontconfig picks for it as the X11
-// driver's Xft does (the font's name, else sans-serif, at its height in pixels), loaded and
+// driver's Xft does (the font's name, else sans-serif, at its height in pixels at a scale), loaded and
 // rendered by FreeType with the hinting and antialiasing that fontconfig says for it, and its
 // glyphs blended onto the canvas as the X server's compositing blends Xft's.
 #pragma once
@@ -9,6 +9,7 @@
 #include "control_look.h"
 #include "graphics.h"
 #include "pixel_canvas.h"
+#include "surface_scale.h"
 #include FT_FREETYPE_H
 
 #include <optional>
@@ -19,7 +20,7 @@
 class GlyphFont {
 public:
     // Throws Exception naming the font when there is none.
-    GlyphFont(FT_Library library, const TFont& font);
+    GlyphFont(FT_Library library, const TFont& font, SurfaceScale scale = {});
     ~GlyphFont();
     GlyphFont(const GlyphFont&) = delete;
     GlyphFont& operator=(const GlyphFont&) = delete;
@@ -29,7 +30,7 @@ public:
     // The widest advance of any of the face's glyphs, as Xft's max_advance_width.
     int MaxAdvance() const;
 
-    // Texts are UTF-8.
+    // Texts are UTF-8; sizes are pixels.
     TextExtents Measure(std::string_view text) const;
     // Draws text with its baseline's origin at (x, baseline).
     void Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const;

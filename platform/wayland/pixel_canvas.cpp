@@ -1,18 +1,19 @@
 // Lines and ellipses rasterised in memory, pixel for pixel as the X server and the X11 canvas
-// draw them.
+// draw them, each pixel a block of the scale.
 #include "pixel_canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "ellipse_raster.h"
+#include "line_raster.h"
 
-PixelCanvas::PixelCanvas(int width, int height, TColor background)
-    : width_(width),
-      height_(height),
-      pixels_(static_cast<std::size_t>(width) * height, PixelOf(background)),
-      painted_{0, 0, width, height} {}
+PixelCanvas::PixelCanvas(int width, int height, TColor background, SurfaceScale scale)
+    : area_(scale, width, height),
+      width_(area_.x.Pixels()),
+      height_(area_.y.Pixels()),
+      pixels_(static_cast<std::size_t>(width_) * height_, PixelOf(background)),
+      painted_{0, 0, width_, height_} {}
 
 PixelCanvas::Edges PixelCanvas::Edges::Within(const Edges& other) const {
     return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right), std::min(bottom, other.bottom)};
@@ -29,35 +30,22 @@ void PixelCanvas::SetClip(std::optional<PixelRect> clip) {
 }
 
 void PixelCanvas::Put(int x, int y, std::uint32_t pixel, TPenMode mode) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    for (const Edges& control : excluded_)
-        if (control.Contain(x, y)) return;
-    std::uint32_t& target = pixels_[static_cast<std::size_t>(y) * width_ + x];
-    target = mode == pmXor ? target ^ pixel : pixel;
+    const Edges block = Edges{area_.x.Edge(x), area_.y.Edge(y), area_.x.Edge(x + 1), area_.y.Edge(y + 1)}.Within({0, 0, width_, height_});
+    for (int py = block.top; py < block.bottom; ++py)
+        for (int px = block.left; px < block.right; ++px) {
+            if (std::any_of(excluded_.begin(), excluded_.end(), [&](const Edges& control) { return control.Contain(px, py); })) continue;
+            std::uint32_t& target = pixels_[static_cast<std::size_t>(py) * width_ + px];
+            target = mode == pmXor ? target ^ pixel : pixel;
+        }
 }
 
-// A thin line that leaves out its end pixel: Bresenham's steps along the major axis, the minor
-// coordinate stepping once the error reaches zero. Where the true line passes exactly half-way
-// between two pixels, the X server steps in every direction, and so does this.
 void PixelCanvas::Line(const TPen& pen, int x0, int y0, int x1, int y1) {
-    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    if (dx == 0 && dy == 0) return;
-    const int stepX = x1 < x0 ? -1 : 1, stepY = y1 < y0 ? -1 : 1;
-    const bool xMajor = dx > dy;
-    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    int error = 2 * minor - major;
+    if (x0 == x1 && y0 == y1) return;
     const std::uint32_t pixel = PixelOf(pen.Color);
-    int x = x0, y = y0;
-    for (int step = 0; step < major; ++step) {
-        Put(x, y, pixel, pen.Mode);
-        if (error >= 0) {
-            (xMajor ? y : x) += xMajor ? stepY : stepX;
-            error -= 2 * major;
-        }
-        error += 2 * minor;
-        (xMajor ? x : y) += xMajor ? stepX : stepY;
-    }
-    AddDamage({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
+    ForEachLinePixel(x0, y0, x1, y1, [&](int x, int y) { Put(x, y, pixel, pen.Mode); });
+    const int left = std::min(x0, x1), top = std::min(y0, y1);
+    const PixelBox box = area_.Box(left, top, std::max(x0, x1) + 1 - left, std::max(y0, y1) + 1 - top);
+    AddDamage(Edges::Of(box));
 }
 
 void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) {
@@ -67,7 +55,7 @@ void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int to
     for (const auto& point : shape.outline) Put(left + point.x, top + point.y, outline, pen.Mode);
     for (const auto& run : shape.interior)
         for (int x = run.x; x < run.x + run.width; ++x) Put(left + x, top + run.y, interior, pen.Mode);
-    AddDamage({left, top, right, bottom});
+    AddDamage(Edges::Of(area_.Box(left, top, right - left, bottom - top)));
 }
 
 void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {

@@ -1,6 +1,7 @@
-// The form's drawing surface kept in memory, one 0x00RRGGBB pixel per 32 bits: pen lines and ellipses, copied or exclusive-or'ed, with the same pixels as the
-// X11 canvas draws, and the controls' fills and text. What each figure touched is kept as
-// damage, for the window to copy out.
+// The form's drawing surface kept in memory, one 0x00RRGGBB pixel per 32 bits, at a scale:
+// pen lines and ellipses in the layout's units, copied or exclusive-or'ed, with the same pixels
+// as the X11 canvas draws, and the controls' fills and text in pixels. What each figure touched
+// is kept as damage, for the window to copy out.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +10,9 @@
 #include <vector>
 
 #include "graphics.h"
+#include "surface_scale.h"
 
-struct PixelRect {
-    int x, y, width, height;
-};
+using PixelRect = PixelBox;
 
 // More rectangles than this, drawn on or to be copied, become the one box around them: what is
 // kept while the compositor shows nothing (a hidden window) stays small.
@@ -23,8 +23,12 @@ PixelRect Bounds(const std::vector<PixelRect>& rects);
 
 class PixelCanvas : public DrawingSurface {
 public:
-    PixelCanvas(int width, int height, TColor background);
+    // A picture of width × height units, of the background colour.
+    PixelCanvas(int width, int height, TColor background, SurfaceScale scale = {});
 
+    // Where the layout's units lie on the picture.
+    const ScaledArea& Area() const { return area_; }
+    // The picture's size in pixels.
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
@@ -33,10 +37,11 @@ public:
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override;
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override;
 
-    // The controls' rectangles, which lines and ellipses leave alone as child windows make the
-    // X server leave them; fills and text are not kept out of them.
+    // The controls' rectangles in pixels, which lines and ellipses leave alone as child windows
+    // make the X server leave them; fills and text are not kept out of them.
     void ExcludeFromFigures(const std::vector<PixelRect>& rects);
 
+    // The rest is in pixels.
     // Limits fills and text to a rectangle, or with none to the whole picture again.
     void SetClip(std::optional<PixelRect> clip);
     // A rectangle of one colour.
@@ -58,9 +63,11 @@ private:
         Edges Within(const Edges& other) const;
         static Edges Of(const PixelRect& rect) { return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
     };
+    // Sets or exclusive-ors the block of pixels of the unit at (x, y).
     void Put(int x, int y, std::uint32_t pixel, TPenMode mode);
     void AddDamage(const Edges& edges);
 
+    ScaledArea area_;
     int width_, height_;
     std::vector<std::uint32_t> pixels_;
     std::vector<PixelRect> damage_;

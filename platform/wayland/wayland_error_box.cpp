@@ -28,5 +28,9 @@ void WaylandErrorBox::Present() {
     if (Changed()) window_.Present();
 }
 
-// On the plain background of a new canvas.
-void WaylandErrorBox::Draw() { font_.Draw(window_.Canvas(), clWindowText, kMargin, kMargin + font_.Ascent(), message_); }
+// On the plain background of a new canvas, at its scale.
+void WaylandErrorBox::Draw() {
+    PixelCanvas& canvas = window_.Canvas();
+    CanvasPainter painter(canvas, fonts_, canvas.Area(), {0, 0, canvas.Width(), canvas.Height()});
+    painter.Text(TFont{}, clWindowText, kMargin, kMargin, message_);
+}

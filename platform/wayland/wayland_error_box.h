@@ -30,7 +30,7 @@ private:
 
     const std::string message_;
     GlyphFonts fonts_;
-    const GlyphFont& font_;  // the default one
+    const GlyphFont& font_;  // the default one at 1×, which sizes the box in units
     WaylandWindow window_;
     bool closed_ = false;
 };

@@ -13,7 +13,7 @@ WaylandFormWindow::WaylandFormWindow(WaylandDisplay& display, GlyphFonts& fonts,
       window_(std::make_unique<WaylandWindow>(display, form.Caption, LayoutClientWidth(form), LayoutClientHeight(form), form.Color)),
       labels_(
           [this](const TControl& label) {
-              CanvasPainter painter(window_->Canvas(), fonts_, 0, 0, {0, 0, ClientWidth(), ClientHeight()});
+              CanvasPainter painter = FormPainter();
               return LabelBounds(painter, label);
           },
           [this] { anyChanged_ = true; }) {
@@ -31,8 +31,8 @@ void WaylandFormWindow::CreateChild(TControl& control) {
 void WaylandFormWindow::Resized() {
     std::vector<PixelRect> controls;
     for (auto& child : children_) {
-        const TControl& control = *child.control;
-        controls.push_back({control.Left, control.Top, control.Width, control.Height});
+        const ScaledArea box = ControlArea(*child.control);
+        controls.push_back({box.x.Start(), box.y.Start(), box.x.Pixels(), box.y.Pixels()});
         child.changed = true;
     }
     window_->Canvas().ExcludeFromFigures(std::move(controls));
@@ -59,14 +59,25 @@ void WaylandFormWindow::Paint() {
     window_->Present();
 }
 
+// Labels stand on the form's own surface.
+CanvasPainter WaylandFormWindow::FormPainter() {
+    PixelCanvas& canvas = window_->Canvas();
+    return {canvas, fonts_, canvas.Area(), {0, 0, canvas.Width(), canvas.Height()}};
+}
+
+ScaledArea WaylandFormWindow::ControlArea(const TControl& control) const {
+    return window_->Canvas().Area().Part(control.Left, control.Top, control.Width, control.Height);
+}
+
 void WaylandFormWindow::PaintLabel(const TControl& label, const TRect& erase) {
-    CanvasPainter painter(window_->Canvas(), fonts_, 0, 0, {0, 0, ClientWidth(), ClientHeight()});
+    CanvasPainter painter = FormPainter();
     ::PaintLabel(painter, label, form_.Color, erase);
 }
 
 void WaylandFormWindow::PaintChild(ChildControl& child) {
     const TControl& control = *child.control;
-    CanvasPainter painter(window_->Canvas(), fonts_, control.Left, control.Top, {control.Left, control.Top, control.Width, control.Height});
+    const ScaledArea area = ControlArea(control);
+    CanvasPainter painter(window_->Canvas(), fonts_, area, {area.x.Start(), area.y.Start(), area.x.Pixels(), area.y.Pixels()});
     switch (control.Kind) {
     case ControlKind::Button: PaintButton(painter, control); break;
     case ControlKind::Edit: PaintEdit(painter, control); break;

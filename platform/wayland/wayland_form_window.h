@@ -17,8 +17,8 @@ public:
 
     // The compositor shows the window from its first picture on.
     void Show() override { shown_ = true; }
-    int ClientWidth() const override { return window_->Canvas().Width(); }
-    int ClientHeight() const override { return window_->Canvas().Height(); }
+    int ClientWidth() const override { return window_->Canvas().Area().x.Units(); }
+    int ClientHeight() const override { return window_->Canvas().Area().y.Units(); }
     void DefaultHandler(TMessage&) override {}
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override { window_->Canvas().Line(pen, x0, y0, x1, y1); }
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override {
@@ -44,6 +44,9 @@ private:
     void CreateChild(TControl& control);
     // A new canvas: the background alone. Everything on it is painted again.
     void Resized();
+    CanvasPainter FormPainter();
+    // Where a control stands on the canvas.
+    ScaledArea ControlArea(const TControl& control) const;
     void PaintLabel(const TControl& label, const TRect& erase);
     void PaintChild(ChildControl& child);
 

@@ -1,6 +1,7 @@
-// The form's drawing surface: pen lines and ellipses, copied or exclusive-or'ed. Drawn through
-// XCB: Xlib would keep a record of every request until its next round trip, and make that
-// round trip itself, in the middle of a backlog, reading the whole backlog at once.
+// The form's drawing surface: pen lines and ellipses, copied or exclusive-or'ed, at the window's
+// scale (surface_scale.h). Drawn through XCB: Xlib would keep a record of every request until its
+// next round trip, and make that round trip itself, in the middle of a backlog, reading the whole
+// backlog at once.
 #pragma once
 
 #include "connection.h"
@@ -9,7 +10,8 @@
 
 class X11Canvas {
 public:
-    X11Canvas(Connection& connection, xcb_drawable_t drawable);
+    // Draws in the units of area on drawable.
+    X11Canvas(Connection& connection, xcb_drawable_t drawable, const ScaledArea& area);
     ~X11Canvas();
     X11Canvas(const X11Canvas&) = delete;
     X11Canvas& operator=(const X11Canvas&) = delete;
@@ -29,7 +31,8 @@ private:
 
     // An exclusive-or'ed ellipse is stamped from a pixmap that holds it: the outline in the
     // pen's colour, the interior in the brush's and 0 around it, which leaves the window as it
-    // is. One small request a figure, where drawing it takes one for each colour.
+    // is. One small request a figure, where drawing it takes one for each colour. At a
+    // fractional scale a figure's blocks differ with where it stands, so there is no stamp.
     struct Stamp {
         TColor pen, brush;
         int width, height;
@@ -37,10 +40,13 @@ private:
     };
     xcb_pixmap_t StampOf(TColor pen, TColor brush, int width, int height);
     xcb_gcontext_t StampGc();
-    void Draw(xcb_drawable_t target, TColor pen, TColor brush, int left, int top, int width, int height);
+    // Draws the ellipse in the box whose top left unit is (left, top), as blocks of onto.
+    void Draw(xcb_drawable_t target, const ScaledArea& onto, TColor pen, TColor brush, TPenMode mode, int left, int top, int width,
+              int height);
 
     Connection& connection_;
     xcb_drawable_t drawable_;
+    const ScaledArea area_;
     std::vector<Pen> pens_;
     std::vector<Stamp> stamps_;
     xcb_gcontext_t stampGc_ = 0;

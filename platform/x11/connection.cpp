@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace {
 
@@ -29,6 +30,16 @@ std::map<Display*, Connection*>& Connections() {
     return connections;
 }
 
+// The resource database's Xft.dpi (from the root window's RESOURCE_MANAGER) as a scale: an
+// unset, unreadable or non-positive value is 1×, and the scale is kept within 1× to 4×.
+SurfaceScale DesktopScale(Display* display) {
+    const char* dpi = XGetDefault(display, "Xft", "dpi");
+    if (!dpi) return {};
+    char* end = nullptr;
+    const double value = std::strtod(dpi, &end);
+    return end != dpi ? SurfaceScale::FromDpi(value) : SurfaceScale{};
+}
+
 // Where a channel's bits lie in a visual's pixel, worked out once from its mask.
 Connection::ChannelLayout LayoutOf(unsigned long mask) {
     Connection::ChannelLayout layout{0, 0, mask};
@@ -43,11 +54,12 @@ Connection::Connection()
     : display(OpenDisplay()),
       xcb(XGetXCBConnection(display)),
       screen(DefaultScreen(display)),
+      scale(DesktopScale(display)),
       red_(LayoutOf(DefaultVisual(display, screen)->red_mask)),
       green_(LayoutOf(DefaultVisual(display, screen)->green_mask)),
       blue_(LayoutOf(DefaultVisual(display, screen)->blue_mask)),
       // A lost connection takes its fonts with it: nothing may be sent to close them.
-      fonts_([this](const TFont& font) { return OpenFont(font); }, [this](XftFont* font) {
+      fonts_([this](const TFont& font, SurfaceScale at) { return OpenFont(font, at); }, [this](XftFont* font) {
           if (!lost_) XftFontClose(display, font);
       }) {
     XSetIOErrorHandler(OnConnectionLost);
@@ -138,12 +150,16 @@ XftColor* Connection::TextColor(TColor color) {
 }
 
 // The face the layout names where it is installed, a sans-serif face in its place otherwise; the
-// height in pixels either way.
-XftFont* Connection::OpenFont(const TFont& font) {
-    int pixels = font.Height < 0 ? -font.Height : font.Height;
+// height in pixels at the scale either way.
+XftFont* Connection::OpenFont(const TFont& font, SurfaceScale scale) {
+    const double pixels = scale.FontPixels(font.Height);
     XftFont* opened = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, font.Name.c_str(), XFT_FAMILY, XftTypeString,
-                                  "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, static_cast<double>(pixels), nullptr);
-    if (!opened) throw Exception("no font for \"" + font.Name + "\" at " + std::to_string(pixels) + " pixels");
+                                  "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
+    if (!opened) {
+        std::ostringstream message;
+        message << "no font for \"" << font.Name << "\" at " << pixels << " pixels";
+        throw Exception(message.str());
+    }
     return opened;
 }
 

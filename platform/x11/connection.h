@@ -7,6 +7,7 @@
 #include "font_cache.h"
 #include "graphics.h"
 #include "memo_layout.h"
+#include "surface_scale.h"
 #include "system.h"
 
 #include <X11/Xft/Xft.h>
@@ -55,10 +56,14 @@ public:
     // The pixel value of a colour on the default visual.
     unsigned long Pixel(TColor color) const;
     XftColor* TextColor(TColor color);
-    // The font for a toolkit font's face and character height.
-    XftFont* Font(const TFont& font) { return fonts_.Get(font); }
+    // The font for a toolkit font's face and character height, at a scale.
+    XftFont* Font(const TFont& font, SurfaceScale scale = {}) { return fonts_.Get(font, scale); }
     // The advance of each character of one of this connection's fonts by its first byte, measured once.
     const CharWidths& Widths(XftFont* font);
+
+    // The scale the desktop asks of programs on this display: its Xft.dpi resource over 96, as
+    // Xft and the desktop toolkits read it; 1 where it is not set.
+    const SurfaceScale scale;
 
     Atom wmProtocols, wmDeleteWindow, netWmName, netWmIcon, utf8String;
 
@@ -77,7 +82,7 @@ private:
     static int OnError(Display*, XErrorEvent*);
     xcb_generic_event_t* Next(xcb_generic_event_t* (*poll)(xcb_connection_t*));
     [[noreturn]] void EndForLostConnection();
-    XftFont* OpenFont(const TFont& font);
+    XftFont* OpenFont(const TFont& font, SurfaceScale scale);
     bool lost_ = false;
 
     const ChannelLayout red_, green_, blue_;

@@ -11,13 +11,16 @@ constexpr int kMargin = 20;
 
 }  // namespace
 
+// The box is sized in units by the font at 1×, and drawn at the display's scale.
 ErrorBox::ErrorBox(Connection& connection, const String& message)
-    : connection_(connection), message_(message), font_(connection.Font(TFont{})) {
+    : connection_(connection), message_(message), font_(connection.Font(TFont{}, connection.scale)) {
     Display* display = connection.display;
+    XftFont* unit = connection.Font(TFont{});
     XGlyphInfo extents;
-    XftTextExtents8(display, font_, reinterpret_cast<const FcChar8*>(message.data()), static_cast<int>(message.size()), &extents);
-    int width = std::max(200, extents.xOff + 2 * kMargin);
-    int height = font_->ascent + font_->descent + 2 * kMargin;
+    XftTextExtents8(display, unit, reinterpret_cast<const FcChar8*>(message.data()), static_cast<int>(message.size()), &extents);
+    const ScaledArea area(connection.scale, std::max(200, extents.xOff + 2 * kMargin), unit->ascent + unit->descent + 2 * kMargin);
+    left_ = area.x.Edge(kMargin), baseline_ = area.y.Edge(kMargin + unit->ascent);
+    int width = area.x.Pixels(), height = area.y.Pixels();
     int x = (DisplayWidth(display, connection.screen) - width) / 2;
     int y = (DisplayHeight(display, connection.screen) - height) / 2;
     box_ = XCreateSimpleWindow(display, connection.Root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
@@ -43,7 +46,7 @@ bool ErrorBox::Handle(const xcb_generic_event_t& event) {
         auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
         if (expose.window != box_) return false;
         if (expose.count == 0)
-            XftDrawString8(text_, connection_.TextColor(clWindowText), font_, kMargin, kMargin + font_->ascent,
+            XftDrawString8(text_, connection_.TextColor(clWindowText), font_, left_, baseline_,
                            reinterpret_cast<const FcChar8*>(message_.data()), static_cast<int>(message_.size()));
         return true;
     }

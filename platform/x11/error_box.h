@@ -18,7 +18,8 @@ public:
 private:
     Connection& connection_;
     const String message_;
-    XftFont* font_;
+    XftFont* font_;  // at the display's scale
+    int left_, baseline_;  // where the message's text starts, in pixels
     Window box_;
     XftDraw* text_;
     bool closed_ = false;

@@ -15,8 +15,8 @@
 
 namespace {
 
-bool Intersects(const TRect& a, const xcb_expose_event_t& e) {
-    return a.Left < e.x + e.width && e.x < a.Right && a.Top < e.y + e.height && e.y < a.Bottom;
+bool Intersects(const PixelBox& a, const xcb_expose_event_t& e) {
+    return a.x < e.x + e.width && e.x < a.x + a.width && a.y < e.y + e.height && e.y < a.y + a.height;
 }
 
 // Buttons and modifier keys as the platform's mouse messages report them.
@@ -51,12 +51,13 @@ Window WindowOf(const xcb_generic_event_t& event) {
 X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
     : connection_(connection),
       form_(form),
-      window_(XCreateSimpleWindow(connection.display, connection.Root(), form.Left, form.Top,
-                                  static_cast<unsigned>(LayoutClientWidth(form)), static_cast<unsigned>(LayoutClientHeight(form)), 0,
-                                  0, connection.Pixel(form.Color))),
-      width_(LayoutClientWidth(form)),
-      height_(LayoutClientHeight(form)),
-      canvas_(connection, window_),
+      area_(connection.scale, LayoutClientWidth(form), LayoutClientHeight(form)),
+      window_(XCreateSimpleWindow(connection.display, connection.Root(), connection.scale.Pixels(form.Left),
+                                  connection.scale.Pixels(form.Top), static_cast<unsigned>(area_.x.Pixels()),
+                                  static_cast<unsigned>(area_.y.Pixels()), 0, 0, connection.Pixel(form.Color))),
+      width_(area_.x.Pixels()),
+      height_(area_.y.Pixels()),
+      canvas_(connection, window_, area_),
       controlGc_(XCreateGC(connection.display, window_, 0, nullptr)),
       text_(XftDrawCreate(connection.display, window_, DefaultVisual(connection.display, connection.screen),
                           DefaultColormap(connection.display, connection.screen))),
@@ -74,7 +75,7 @@ X11FormWindow::X11FormWindow(Connection& connection, TForm& form)
     // The window opens where the layout places its outer corner.
     XSizeHints* size = XAllocSizeHints();
     size->flags = USPosition | USSize | PWinGravity;
-    size->x = form.Left, size->y = form.Top, size->width = width_, size->height = height_;
+    size->x = connection.scale.Pixels(form.Left), size->y = connection.scale.Pixels(form.Top), size->width = width_, size->height = height_;
     size->win_gravity = NorthWestGravity;
     XSetWMNormalHints(display, window_, size);
     XFree(size);
@@ -108,8 +109,9 @@ X11FormWindow::~X11FormWindow() {
 
 void X11FormWindow::CreateChild(TControl& control) {
     Display* display = connection_.display;
-    Window window = XCreateSimpleWindow(display, window_, control.Left, control.Top, static_cast<unsigned>(control.Width),
-                                       static_cast<unsigned>(control.Height), 0, 0, connection_.Pixel(form_.Color));
+    const ScaledArea box = ControlArea(control);
+    Window window = XCreateSimpleWindow(display, window_, box.x.Start(), box.y.Start(), static_cast<unsigned>(box.x.Pixels()),
+                                        static_cast<unsigned>(box.y.Pixels()), 0, 0, connection_.Pixel(form_.Color));
     // Only exposure: pointer motion over a control passes on to the form, as over a disabled control.
     XSelectInput(display, window, ExposureMask);
     XMapWindow(display, window);
@@ -165,7 +167,7 @@ bool X11FormWindow::Handle(const xcb_generic_event_t& event) {
     }
     case XCB_MOTION_NOTIFY: {
         auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
-        form_.Perform(WM_MOUSEMOVE, ShiftState(motion.state), PointParam(motion.event_x, motion.event_y));
+        form_.Perform(WM_MOUSEMOVE, ShiftState(motion.state), PointParam(area_.scale.UnitAt(motion.event_x), area_.scale.UnitAt(motion.event_y)));
         return true;
     }
     case XCB_CLIENT_MESSAGE: {
@@ -203,7 +205,11 @@ void X11FormWindow::PaintChanged() {
 }
 
 // Labels stand on the form's own surface.
-X11ControlPainter X11FormWindow::FormPainter() { return {connection_, window_, text_, controlGc_}; }
+X11ControlPainter X11FormWindow::FormPainter() { return {connection_, window_, text_, controlGc_, area_}; }
+
+ScaledArea X11FormWindow::ControlArea(const TControl& control) const {
+    return area_.Part(control.Left, control.Top, control.Width, control.Height);
+}
 
 void X11FormWindow::PaintLabel(const TControl& label, const TRect& erase) {
     X11ControlPainter painter = FormPainter();
@@ -217,14 +223,15 @@ void X11FormWindow::PaintExposed(const xcb_expose_event_t& expose) {
     XSetClipRectangles(connection_.display, controlGc_, 0, 0, &area, 1, Unsorted);
     XftDrawSetClipRectangles(text_, 0, 0, &area, 1);
     labels_.ForEach([&](const TControl& label, const TRect& shown) {
-        if (Intersects(shown, expose)) PaintLabel(label, shown);
+        if (Intersects(area_.Box(shown.Left, shown.Top, shown.Right - shown.Left, shown.Bottom - shown.Top), expose)) PaintLabel(label, shown);
     });
     XSetClipMask(connection_.display, controlGc_, None);
     XftDrawSetClip(text_, nullptr);
 }
 
 void X11FormWindow::PaintChild(ChildControl& child) {
-    X11ControlPainter painter(connection_, child.window, child.text, controlGc_);
+    const ScaledArea box = ControlArea(*child.control);
+    X11ControlPainter painter(connection_, child.window, child.text, controlGc_, ScaledArea(area_.scale, box.x.Units(), box.y.Units()));
     switch (child.control->Kind) {
     case ControlKind::Button: PaintButton(painter, *child.control); break;
     case ControlKind::Edit: PaintEdit(painter, *child.control); break;

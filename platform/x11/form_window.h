@@ -17,8 +17,8 @@ public:
     ~X11FormWindow() override;
 
     void Show() override;
-    int ClientWidth() const override { return width_; }
-    int ClientHeight() const override { return height_; }
+    int ClientWidth() const override { return area_.scale.UnitAt(width_); }
+    int ClientHeight() const override { return area_.scale.UnitAt(height_); }
     void DefaultHandler(TMessage&) override {}
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override { canvas_.Line(pen, x0, y0, x1, y1); }
     void Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) override {
@@ -43,12 +43,17 @@ private:
     void CreateChild(TControl& control);
     void SetIcon();
     X11ControlPainter FormPainter();
+    // Where a control's window stands in the form's.
+    ScaledArea ControlArea(const TControl& control) const;
     void PaintChild(ChildControl& child);
     void PaintLabel(const TControl& label, const TRect& erase);
     void PaintExposed(const xcb_expose_event_t& expose);
 
     Connection& connection_;
     TForm& form_;
+    // The layout's client area at the display's scale; the window's size in pixels, which the
+    // window manager may change.
+    const ScaledArea area_;
     Window window_;
     int width_, height_;
     X11Canvas canvas_;

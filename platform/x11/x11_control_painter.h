@@ -6,9 +6,10 @@
 
 class X11ControlPainter : public ControlPainter {
 public:
-    // Paints on drawable, whose text-drawing context is text, with gc (its clip is the caller's).
-    X11ControlPainter(Connection& connection, Drawable drawable, XftDraw* text, GC gc)
-        : connection_(connection), drawable_(drawable), text_(text), gc_(gc) {}
+    // Paints in the units of area (where they lie on drawable, at its scale) on drawable, whose
+    // text-drawing context is text, with gc (its clip is the caller's).
+    X11ControlPainter(Connection& connection, Drawable drawable, XftDraw* text, GC gc, const ScaledArea& area)
+        : connection_(connection), drawable_(drawable), text_(text), gc_(gc), area_(area) {}
 
     void Fill(TColor color, int x, int y, int width, int height) override;
     void Text(const TFont& font, TColor color, int x, int top, std::string_view text) override;
@@ -18,8 +19,11 @@ public:
     const CharWidths& Widths(const TFont& font) override { return connection_.Widths(connection_.Font(font)); }
 
 private:
+    TextExtents Extents(XftFont* font, std::string_view text);
+
     Connection& connection_;
     Drawable drawable_;
     XftDraw* text_;
     GC gc_;
+    const ScaledArea area_;
 };
