@@ -34,13 +34,14 @@ protected:
         mouse.Send(events);
         ASSERT_TRUE(WaitUntil([&] { return !mouse.Unread(); })) << "the program does not read " << mouse.Node();
     }
-    // Clicks the mouse's middle button until the program records it, which it does once it has
-    // seen a seat's focus come to its window; returns the number of records then.
-    std::size_t WaitUntilRecorded(MockInputDevice& mouse, int index) {
+    // Clicks the mouse's middle button until the program records it after the first `after`
+    // records, which it does once it has seen a seat's focus come to its window; returns the
+    // number of records then.
+    std::size_t WaitUntilRecorded(MockInputDevice& mouse, int index, std::size_t after = 0) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             SendRead(mouse, {Key(BTN_MIDDLE, 1), Report(), Key(BTN_MIDDLE, 0), Report()});
             if (WaitUntil([&] {
-                    const Records records = run.Records();
+                    const Records records = After(run.Records(), after);
                     return std::find(records.begin(), records.end(), MiddleClickRecord(index, false)) != records.end();
                 }, std::chrono::seconds(2)))
                 return run.Records().size();
@@ -71,6 +72,24 @@ TEST_F(WaylandKernelModeTest, MiceFollowTheCompositorsPointerInNodeOrderAndDrawT
         EXPECT_TRUE(run.WaitForPixel(track.x, track.y, track.color));
         EXPECT_TRUE(run.WaitForPixel(track.MarkerX(), track.MarkerY(), kMarkerInterior));
     }
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+// With another client's window holding every seat's focus, the mice are read and nothing is
+// recorded; a seat's click on the program's window has them recorded again.
+TEST_F(WaylandKernelModeTest, NothingIsRecordedWhileAnotherClientsWindowHasTheFocus) {
+    auto& mouse = devices.Add(4);
+    run.devices.AddTo("seat0");
+    run.Start();
+    const std::size_t focused = WaitUntilRecorded(mouse, 1);
+    OtherWindow other(run.sway);
+    SendRead(mouse, {Rel(REL_X, 7), Report()});
+    // The program's window is on the left.
+    run.devices.MoveTo("seat0", 100, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    run.devices.Click("seat0");
+    WaitUntilRecorded(mouse, 1, focused);
+    const Records since = After(run.Records(), focused);
+    EXPECT_EQ(std::count(since.begin(), since.end(), MotionRecord(1, 7, 0)), 0);
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 

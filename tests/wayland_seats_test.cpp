@@ -1,5 +1,6 @@
 // Seat mode under sway: each seat with a pointer is a mouse, its virtual pointer's frames the
-// mouse's records while the seat's keyboard focus is on the program's window.
+// mouse's records while the seat's keyboard focus is on the program's window (for a seat without
+// a keyboard, while any seat's is).
 #include "wayland_seats.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ namespace {
 class WaylandSeatsTest : public ::testing::Test {
 protected:
     WaylandSeatsTest() {
+        // Recorded as the driver records them.
         seats_.onPacket = [this](HANDLE mouse, const RAWMOUSE& packet) {
+            ++delivered_[mouse];
+            if (!seats_.Recorded(mouse)) return;
             auto& sum = sums_[mouse];
             sum.x += packet.lLastX, sum.y += packet.lLastY, sum.packets += 1;
             sum.flags |= packet.usButtonFlags;
@@ -54,14 +58,14 @@ protected:
     WaylandSeats seats_{display_, [this](wl_surface* surface) { return surface == window_.Surface(); }};
     VirtualSeatDevices devices_{sway_.SocketPath()};
     std::map<HANDLE, Sum> sums_;
+    std::map<HANDLE, long> delivered_;  // packets, recorded or not
     std::vector<RAWMOUSE> records_;
 };
 
 TEST_F(WaylandSeatsTest, OneSeatsFramesWhileItsFocusIsOnTheWindow) {
     ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
     devices_.AddTo("seat0");
-    ASSERT_TRUE(DispatchUntil([&] { return seats_.AnyFocus(); }));
-    ASSERT_EQ(Mice().size(), 1u);
+    ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 1 && seats_.Recorded(Mice()[0]); }));
     // The compositor has made the seat's pointer objects before the pointer moves.
     wl_display_roundtrip(display_.display);
     const HANDLE mouse = Mice()[0];
@@ -100,13 +104,13 @@ TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
     WaylandWindow other(display_, "Other", 200, 100, clWhite);
     ASSERT_TRUE(DispatchUntil([&] {
         if (other.MayPresent() && other.Unpresented()) other.Present();
-        return !other.Unpresented() && !seats_.AnyFocus();
+        return !other.Unpresented() && !seats_.Recorded(first) && !seats_.Recorded(second);
     }));
     // Both pointers stand over the program's window, which is on the left.
     devices_.Move("seat1", 1, 1);
     devices_.Button("seat1", BTN_LEFT, true);
     devices_.Button("seat1", BTN_LEFT, false);
-    ASSERT_TRUE(DispatchUntil([&] { return seats_.AnyFocus(); }));
+    ASSERT_TRUE(DispatchUntil([&] { return seats_.Recorded(second); }));
     HandleEverythingSent();
     sums_.clear();
     for (int i = 0; i < 5; ++i) devices_.Move("seat0", 7, 3), devices_.Move("seat1", -2, 4);
@@ -129,6 +133,35 @@ TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
     EXPECT_EQ(sums_[second].y, 16);
 }
 
+// A seat without a keyboard has no focus of its own: its pointer is recorded while another seat's
+// keyboard focus is on the window, and not once that focus has gone to another window.
+TEST_F(WaylandSeatsTest, ASeatWithoutAKeyboardIsRecordedWhileAnySeatsFocusIsOnTheWindow) {
+    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    ASSERT_TRUE(sway_.Command("seat seat1 fallback false"));
+    devices_.AddTo("seat0");
+    devices_.AddPointerTo("seat1");
+    ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 2 && seats_.Recorded(Mice()[0]); }));
+    wl_display_roundtrip(display_.display);
+    const HANDLE keyboardless = Mice()[1];
+    for (int i = 0; i < 3; ++i) devices_.Move("seat1", 2, 1);
+    ASSERT_TRUE(DispatchUntil([&] { return sums_[keyboardless].packets == 3; }));
+    EXPECT_EQ(sums_[keyboardless].x, 6);
+    EXPECT_EQ(sums_[keyboardless].y, 3);
+
+    WaylandWindow other(display_, "Other", 200, 100, clWhite);
+    ASSERT_TRUE(DispatchUntil([&] {
+        PresentIfDue(other);
+        return !other.Unpresented() && !seats_.Recorded(Mice()[0]);
+    }));
+    sums_.clear();
+    delivered_.clear();
+    // Over the program's window, which is on the left.
+    devices_.MoveTo("seat1", 100, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    devices_.Move("seat1", 2, 1);
+    ASSERT_TRUE(DispatchUntil([&] { return delivered_[keyboardless] == 2; }));
+    EXPECT_EQ(sums_[keyboardless].packets, 0);
+}
+
 // Where any seat's pointer is over a surface, in the surface's coordinates, from its enter and
 // its motion; a key or button press names the surface it is for, a release nothing.
 TEST_F(WaylandSeatsTest, PointerPositionAndPressesOnTheWindow) {
@@ -138,7 +171,7 @@ TEST_F(WaylandSeatsTest, PointerPositionAndPressesOnTheWindow) {
     seats_.onPress = [&](wl_surface* surface) { presses.push_back(surface); };
     ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
     devices_.AddTo("seat0");
-    ASSERT_TRUE(DispatchUntil([&] { return seats_.AnyFocus(); }));
+    ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 1 && seats_.Recorded(Mice()[0]); }));
     wl_display_roundtrip(display_.display);
     // The window fills the output.
     devices_.MoveTo("seat0", 100, 50, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);

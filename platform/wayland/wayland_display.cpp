@@ -1,6 +1,7 @@
 // Connecting, binding the globals, and reading the compositor's events.
 #include "wayland_display.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +10,13 @@
 #include <string>
 #include <utility>
 
+#include "relative-pointer-unstable-v1-client-protocol.h"
+
 namespace {
+
+// The oldest wl_seat this code takes, which brings wl_pointer.frame and axis_discrete, and the
+// newest it speaks, which brings axis_value120.
+constexpr uint32_t kOldestSeat = 5, kNewestSeat = 8;
 
 // What the frame library reports: the window cannot be made as asked. Kept for the next
 // dispatch to report, as exceptions cannot pass through the library. (Function statics: the
@@ -69,6 +76,7 @@ void WaylandDisplay::Release() {
     // memory is left to the process's end, which such an error brings.
     if (frames && wl_display_get_error(display) != EPROTO) libdecor_unref(frames);
     frames = nullptr;
+    if (relativePointers) zwp_relative_pointer_manager_v1_destroy(relativePointers), relativePointers = nullptr;
     if (shm) wl_shm_destroy(shm), shm = nullptr;
     if (compositor) wl_compositor_destroy(compositor), compositor = nullptr;
     if (registry_) wl_registry_destroy(registry_), registry_ = nullptr;
@@ -81,6 +89,31 @@ void WaylandDisplay::Announce(void* data, wl_registry* registry, uint32_t name, 
         self.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         self.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
+        self.relativePointers =
+            static_cast<zwp_relative_pointer_manager_v1*>(wl_registry_bind(registry, name, &zwp_relative_pointer_manager_v1_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && version >= kOldestSeat) {
+        if (self.keepSeat_) self.KeepSeat(name, version);
+        else self.unkeptSeats_.push_back({name, version});
+    }
+}
+
+void WaylandDisplay::Remove(void* data, wl_registry*, uint32_t name) {
+    auto& self = *static_cast<WaylandDisplay*>(data);
+    std::erase_if(self.unkeptSeats_, [name](const Global& seat) { return seat.name == name; });
+    if (self.gone_) self.gone_(name);
+}
+
+void WaylandDisplay::KeepSeats(std::function<void(std::uint32_t, wl_seat*)> keep, std::function<void(std::uint32_t)> gone) {
+    keepSeat_ = std::move(keep);
+    gone_ = std::move(gone);
+    if (!keepSeat_) return;
+    for (const Global& seat : std::exchange(unkeptSeats_, {})) KeepSeat(seat.name, seat.version);
+}
+
+// The seat is kept before any event of it can be dispatched.
+void WaylandDisplay::KeepSeat(std::uint32_t name, std::uint32_t version) {
+    keepSeat_(name, static_cast<wl_seat*>(wl_registry_bind(registry_, name, &wl_seat_interface, std::min(version, kNewestSeat))));
 }
 
 int WaylandDisplay::DispatchQueued() {

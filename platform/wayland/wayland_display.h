@@ -1,12 +1,18 @@
-// The connection to the Wayland compositor: the display, the globals the driver binds, and the
-// frame library's context, which makes each window's frame (the compositor's own decorations
-// where it offers them, its own drawing otherwise).
+// The connection to the Wayland compositor: the display, its one registry, which binds the
+// globals the driver uses and hands the seats to the code that keeps them, and the frame
+// library's context, which makes each window's frame (the compositor's own decorations where it
+// offers them, its own drawing otherwise).
 #pragma once
 
 #include <libdecor.h>
 #include <wayland-client.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+struct zwp_relative_pointer_manager_v1;
 
 class WaylandDisplay {
 public:
@@ -20,7 +26,14 @@ public:
     wl_display* const display;
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
+    // The pointers' unaccelerated motion; none where the compositor does not offer it.
+    zwp_relative_pointer_manager_v1* relativePointers = nullptr;
     libdecor* frames = nullptr;
+
+    // Hands each seat the compositor announces to keep, bound, with its global's name (the seats
+    // announced before, at once), and the name of each global the compositor takes back to gone.
+    // Empty functions stop the handing.
+    void KeepSeats(std::function<void(std::uint32_t name, wl_seat* seat)> keep, std::function<void(std::uint32_t name)> gone);
 
     // The steps of the event loop over the connection. Each dispatch throws std::runtime_error
     // with what the frame library reported.
@@ -41,9 +54,16 @@ public:
 
 private:
     static void Announce(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
-    static void Remove(void*, wl_registry*, uint32_t) {}
+    static void Remove(void* data, wl_registry*, uint32_t name);
+    void KeepSeat(std::uint32_t name, std::uint32_t version);
     void Release();
 
     wl_registry* registry_ = nullptr;
+    struct Global {
+        std::uint32_t name, version;
+    };
+    std::vector<Global> unkeptSeats_;  // announced while no one kept the seats
+    std::function<void(std::uint32_t, wl_seat*)> keepSeat_;
+    std::function<void(std::uint32_t)> gone_;
     int sendError_ = 0;
 };

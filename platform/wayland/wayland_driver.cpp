@@ -30,11 +30,11 @@ void WaylandDriver::Initialize(TApplication& application) {
     seats_->onPress = [this](wl_surface* surface) {
         if (errorBox_) errorBox_->Press(surface);
     };
-    // Raw input goes to the program only while a seat's keyboard focus is on one of its windows,
-    // and not while an error box waits for the user.
+    // Raw input goes to the program only while the seats record its mouse, and not while an error
+    // box waits for the user.
     SetRawInputReceiver([this](HRAWINPUT packet) {
         ++delivered_;
-        if (windows_.empty() || ShowingError() || !seats_->AnyFocus()) return;
+        if (windows_.empty() || ShowingError() || !seats_->Recorded(RawInputDevice(packet))) return;
         Guarded([&] { windows_.front()->Form().Perform(WM_INPUT, 0, reinterpret_cast<LPARAM>(packet)); });
     });
 }

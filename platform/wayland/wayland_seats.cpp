@@ -1,19 +1,12 @@
-// Binding each seat, following its capabilities, keyboard focus and pointer frames.
+// Keeping each seat the display hands over, following its capabilities, keyboard focus and
+// pointer frames.
 #include "wayland_seats.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "relative-pointer-unstable-v1-client-protocol.h"
-
-namespace {
-
-// The newest wl_seat this code speaks: version 8 brings axis_value120.
-constexpr uint32_t kSeatVersion = 8;
-
-}  // namespace
 
 struct WaylandSeats::Seat {
     WaylandSeats& owner;
@@ -30,15 +23,13 @@ struct WaylandSeats::Seat {
     wl_surface* keyboardFocus = nullptr;
     SeatPointerFrame frame;
 
-    Seat(WaylandSeats& owner, uint32_t name, wl_seat* seat) : owner(owner), name(name), seat(seat) {
-        static const wl_seat_listener listener = {Capabilities, [](void*, wl_seat*, const char*) {}};
-        wl_seat_add_listener(seat, &listener, this);
+    Seat(WaylandSeats& keeper, uint32_t global, wl_seat* bound) : owner(keeper), name(global), seat(bound) {
+        static const wl_seat_listener listener = {Capabilities, Name};
+        wl_seat_add_listener(bound, &listener, this);
     }
     ~Seat() {
-        if (relative) zwp_relative_pointer_v1_destroy(relative);
-        if (pointer) wl_pointer_release(pointer);
-        if (image) wl_surface_destroy(image);
-        if (keyboard) wl_keyboard_release(keyboard);
+        DropPointer();
+        DropKeyboard();
         wl_seat_release(seat);
     }
     Seat(const Seat&) = delete;
@@ -47,122 +38,117 @@ struct WaylandSeats::Seat {
     // A seat's devices get their handles when it first has them; a pointer or keyboard that goes
     // stops being read, and one that comes back is read again under the same handle.
     static void Capabilities(void* data, wl_seat*, uint32_t capabilities) {
-        auto& self = *static_cast<Seat*>(data);
-        const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER, hasKeyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
-        if (hasPointer && !self.pointer) {
-            if (!self.mouse) self.mouse = NewDeviceHandle();
-            self.pointer = wl_seat_get_pointer(self.seat);
-            self.image = wl_compositor_create_surface(self.owner.display_.compositor);
-            static const wl_pointer_listener listener = {
-                [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    seat.pointerFocus = surface;
-                    if (!surface) return;
-                    // Elsewhere, such as on the frame library's decorations, the image is theirs.
-                    if (seat.owner.ours_(surface)) seat.owner.image_.Show(pointer, serial, seat.image);
-                    seat.owner.Moved(surface, x, y);
-                },
-                [](void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<Seat*>(data)->pointerFocus = nullptr; },
-                [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    if (seat.pointerFocus) seat.owner.Moved(seat.pointerFocus, x, y);
-                },
-                [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-                    seat.frame.Button(button, pressed);
-                    if (pressed) seat.owner.Pressed(seat.pointerFocus);
-                },
-                [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-                [](void* data, wl_pointer*) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    seat.owner.Deliver(seat, seat.frame.Frame());
-                },
-                [](void*, wl_pointer*, uint32_t) {},
-                [](void*, wl_pointer*, uint32_t, uint32_t) {},
-                [](void* data, wl_pointer*, uint32_t axis, int32_t discrete) {
-                    static_cast<Seat*>(data)->frame.AxisDiscrete(axis, discrete);
-                },
-                [](void* data, wl_pointer*, uint32_t axis, int32_t value120) {
-                    static_cast<Seat*>(data)->frame.AxisValue120(axis, value120);
-                },
-            };
-            wl_pointer_add_listener(self.pointer, &listener, &self);
-            if (self.owner.relative_) {
-                self.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(self.owner.relative_, self.pointer);
-                static const zwp_relative_pointer_v1_listener relativeListener = {
-                    [](void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t, wl_fixed_t, wl_fixed_t dx, wl_fixed_t dy) {
-                        static_cast<Seat*>(data)->frame.RelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
-                    }};
-                zwp_relative_pointer_v1_add_listener(self.relative, &relativeListener, &self);
-            }
-        } else if (!hasPointer && self.pointer) {
-            if (self.relative) zwp_relative_pointer_v1_destroy(self.relative), self.relative = nullptr;
-            wl_pointer_release(self.pointer), self.pointer = nullptr;
-            wl_surface_destroy(self.image), self.image = nullptr;
-            self.pointerFocus = nullptr;
-        }
-        if (hasKeyboard && !self.keyboard) {
-            if (!self.keyboardDevice) self.keyboardDevice = NewDeviceHandle();
-            self.keyboard = wl_seat_get_keyboard(self.seat);
-            static const wl_keyboard_listener listener = {
-                [](void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); },
-                [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    seat.keyboardFocus = surface;
-                    seat.focused = seat.owner.ours_(surface);
-                },
-                [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    seat.keyboardFocus = nullptr;
-                    seat.focused = false;
-                },
-                [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state) {
-                    auto& seat = *static_cast<Seat*>(data);
-                    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) seat.owner.Pressed(seat.keyboardFocus);
-                },
-                [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
-                [](void*, wl_keyboard*, int32_t, int32_t) {},
-            };
-            wl_keyboard_add_listener(self.keyboard, &listener, &self);
-        } else if (!hasKeyboard && self.keyboard) {
-            wl_keyboard_release(self.keyboard), self.keyboard = nullptr;
-            self.keyboardFocus = nullptr;
-            self.focused = false;
+        Seat& self = Of(data);
+        if (!(capabilities & WL_SEAT_CAPABILITY_POINTER)) self.DropPointer();
+        else if (!self.pointer) self.TakePointer();
+        if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD)) self.DropKeyboard();
+        else if (!self.keyboard) self.TakeKeyboard();
+    }
+    static void Name(void*, wl_seat*, const char*) {}
+
+    void TakePointer() {
+        if (!mouse) mouse = NewDeviceHandle();
+        pointer = wl_seat_get_pointer(seat);
+        image = wl_compositor_create_surface(owner.display_.compositor);
+        static const wl_pointer_listener listener = {PointerEnter, PointerLeave, PointerMotion, PointerButton,
+                                                     PointerAxis,  PointerFrame, AxisSource,    AxisStop,
+                                                     AxisDiscrete, AxisValue120};
+        wl_pointer_add_listener(pointer, &listener, this);
+        if (zwp_relative_pointer_manager_v1* manager = owner.display_.relativePointers) {
+            relative = zwp_relative_pointer_manager_v1_get_relative_pointer(manager, pointer);
+            static const zwp_relative_pointer_v1_listener relativeListener = {RelativeMotion};
+            zwp_relative_pointer_v1_add_listener(relative, &relativeListener, this);
         }
     }
+    void DropPointer() {
+        if (relative) zwp_relative_pointer_v1_destroy(relative), relative = nullptr;
+        if (pointer) wl_pointer_release(pointer), pointer = nullptr;
+        if (image) wl_surface_destroy(image), image = nullptr;
+        pointerFocus = nullptr;
+    }
+    void TakeKeyboard() {
+        if (!keyboardDevice) keyboardDevice = NewDeviceHandle();
+        keyboard = wl_seat_get_keyboard(seat);
+        static const wl_keyboard_listener listener = {Keymap, KeyboardEnter, KeyboardLeave, Key, Modifiers, RepeatInfo};
+        wl_keyboard_add_listener(keyboard, &listener, this);
+    }
+    void DropKeyboard() {
+        if (keyboard) wl_keyboard_release(keyboard), keyboard = nullptr;
+        keyboardFocus = nullptr;
+        focused = false;
+    }
+
+    static Seat& Of(void* data) { return *static_cast<Seat*>(data); }
+
+    static void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+        Seat& self = Of(data);
+        self.pointerFocus = surface;
+        if (!surface) return;
+        // Elsewhere, such as on the frame library's decorations, the image is theirs.
+        if (self.owner.ours_(surface)) self.owner.image_.Show(pointer, serial, self.image);
+        self.owner.Moved(surface, x, y);
+    }
+    static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) { Of(data).pointerFocus = nullptr; }
+    static void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        Seat& self = Of(data);
+        if (self.pointerFocus) self.owner.Moved(self.pointerFocus, x, y);
+    }
+    static void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+        Seat& self = Of(data);
+        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        self.frame.Button(button, pressed);
+        if (pressed) self.owner.Pressed(self.pointerFocus);
+    }
+    // The wheels come as notches, from axis_value120 or axis_discrete.
+    static void PointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+    static void PointerFrame(void* data, wl_pointer*) {
+        Seat& self = Of(data);
+        const MousePackets packets = self.frame.Frame();
+        if (!self.owner.onPacket) return;
+        for (std::size_t i = 0; i < packets.count; ++i) self.owner.onPacket(self.mouse, packets.mouse[i]);
+    }
+    static void AxisSource(void*, wl_pointer*, uint32_t) {}
+    static void AxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+    static void AxisDiscrete(void* data, wl_pointer*, uint32_t axis, int32_t discrete) { Of(data).frame.AxisDiscrete(axis, discrete); }
+    static void AxisValue120(void* data, wl_pointer*, uint32_t axis, int32_t value120) { Of(data).frame.AxisValue120(axis, value120); }
+    static void RelativeMotion(void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t, wl_fixed_t, wl_fixed_t dx, wl_fixed_t dy) {
+        Of(data).frame.RelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+    }
+
+    // The keyboard is never read: only its focus and its presses count.
+    static void Keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+    static void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+        Seat& self = Of(data);
+        self.keyboardFocus = surface;
+        self.focused = self.owner.ours_(surface);
+    }
+    static void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
+        Seat& self = Of(data);
+        self.keyboardFocus = nullptr;
+        self.focused = false;
+    }
+    static void Key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state) {
+        Seat& self = Of(data);
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) self.owner.Pressed(self.keyboardFocus);
+    }
+    static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 };
 
 WaylandSeats::WaylandSeats(WaylandDisplay& display, std::function<bool(wl_surface*)> ours)
-    : display_(display), ours_(std::move(ours)), registry_(wl_display_get_registry(display.display)), image_(display.shm) {
-    static const wl_registry_listener listener = {Announce, Remove};
-    wl_registry_add_listener(registry_, &listener, this);
-    // The seats and their capabilities as they are now.
-    wl_display_roundtrip(display.display);
-    wl_display_roundtrip(display.display);
+    : display_(display), ours_(std::move(ours)), image_(display.shm) {
+    display_.KeepSeats([this](uint32_t name, wl_seat* seat) { seats_.push_back(std::make_unique<Seat>(*this, name, seat)); },
+                       [this](uint32_t name) {
+                           // A seat that goes stops its devices.
+                           std::erase_if(seats_, [name](const auto& seat) { return seat->name == name; });
+                       });
+    // The seats' capabilities as they are now.
+    wl_display_roundtrip(display_.display);
 }
 
 WaylandSeats::~WaylandSeats() {
+    display_.KeepSeats({}, {});
     seats_.clear();
-    if (relative_) zwp_relative_pointer_manager_v1_destroy(relative_);
-    wl_registry_destroy(registry_);
-}
-
-void WaylandSeats::Announce(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-    auto& self = *static_cast<WaylandSeats*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && version >= 5) {
-        auto* seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, kSeatVersion)));
-        self.seats_.push_back(std::make_unique<Seat>(self, name, seat));
-    } else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
-        self.relative_ =
-            static_cast<zwp_relative_pointer_manager_v1*>(wl_registry_bind(registry, name, &zwp_relative_pointer_manager_v1_interface, 1));
-    }
-}
-
-// A seat that goes stops its devices.
-void WaylandSeats::Remove(void* data, wl_registry*, uint32_t name) {
-    auto& self = *static_cast<WaylandSeats*>(data);
-    std::erase_if(self.seats_, [name](const auto& seat) { return seat->name == name; });
 }
 
 void WaylandSeats::ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) const {
@@ -172,14 +158,14 @@ void WaylandSeats::ListDevices(std::vector<RAWINPUTDEVICELIST>& devices) const {
     }
 }
 
-bool WaylandSeats::AnyFocus() const {
-    return std::any_of(seats_.begin(), seats_.end(), [](const auto& seat) { return seat->focused; });
+bool WaylandSeats::Recorded(HANDLE mouse) const {
+    const auto own = std::find_if(seats_.begin(), seats_.end(), [mouse](const auto& seat) { return mouse && seat->mouse == mouse; });
+    if (own != seats_.end() && (*own)->keyboard) return (*own)->focused;
+    return AnyFocus();
 }
 
-void WaylandSeats::Deliver(Seat& seat, const MousePackets& packets) {
-    const bool recorded = seat.keyboard ? seat.focused : AnyFocus();
-    if (!recorded || !onPacket) return;
-    for (std::size_t i = 0; i < packets.count; ++i) onPacket(seat.mouse, packets.mouse[i]);
+bool WaylandSeats::AnyFocus() const {
+    return std::any_of(seats_.begin(), seats_.end(), [](const auto& seat) { return seat->focused; });
 }
 
 void WaylandSeats::Moved(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {

@@ -139,6 +139,11 @@ void DeliverMousePacket(HANDLE mouse, const RAWMOUSE& data) {
     DeliverRawInput(packet);
 }
 
+HANDLE RawInputDevice(HRAWINPUT packet) {
+    const RawInput& state = State();
+    return packet && packet == reinterpret_cast<HRAWINPUT>(state.packetSerial) ? state.packet.header.hDevice : nullptr;
+}
+
 HANDLE NewDeviceHandle() { return reinterpret_cast<HANDLE>(State().nextHandle++); }
 
 const BuiltinModule& User32Module() {

@@ -27,6 +27,8 @@ void SetRawInputReceiver(std::function<void(HRAWINPUT)> receiver);
 void DeliverRawInput(const RAWINPUT& packet);
 // The same for a mouse's packet.
 void DeliverMousePacket(HANDLE mouse, const RAWMOUSE& data);
+// The device a packet comes from, while it is the current one; nullptr otherwise.
+HANDLE RawInputDevice(HRAWINPUT packet);
 // A device handle never given before in this run, above every X device id.
 HANDLE NewDeviceHandle();
 

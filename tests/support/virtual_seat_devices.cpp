@@ -40,7 +40,7 @@ VirtualSeatDevices::VirtualSeatDevices(const std::string& socketPath) : display_
 VirtualSeatDevices::~VirtualSeatDevices() {
     for (auto& [name, devices] : devices_) {
         zwlr_virtual_pointer_v1_destroy(devices.pointer);
-        zwp_virtual_keyboard_v1_destroy(devices.keyboard);
+        if (devices.keyboard) zwp_virtual_keyboard_v1_destroy(devices.keyboard);
     }
     for (auto& [name, seat] : seats_) wl_seat_destroy(seat);
     if (pointers_) zwlr_virtual_pointer_manager_v1_destroy(pointers_);
@@ -67,19 +67,25 @@ void VirtualSeatDevices::Announce(void* data, wl_registry* registry, std::uint32
     }
 }
 
-void VirtualSeatDevices::AddTo(const std::string& seat) {
+void VirtualSeatDevices::AddTo(const std::string& seat) { Add(seat, true); }
+
+void VirtualSeatDevices::AddPointerTo(const std::string& seat) { Add(seat, false); }
+
+void VirtualSeatDevices::Add(const std::string& seat, bool keyboard) {
     if (devices_.contains(seat)) return;
     Sync();
     Sync();
     auto found = seats_.find(seat);
     if (found == seats_.end()) throw std::runtime_error("no seat " + seat);
-    Devices devices{zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointers_, found->second),
-                    zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboards_, found->second)};
-    int fd = memfd_create("keymap", MFD_CLOEXEC);
-    if (fd < 0 || write(fd, kKeymap, sizeof kKeymap) != static_cast<ssize_t>(sizeof kKeymap))
-        throw std::runtime_error("cannot write the keymap");
-    zwp_virtual_keyboard_v1_keymap(devices.keyboard, kXkbKeymap, fd, sizeof kKeymap);
-    close(fd);
+    Devices devices{zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointers_, found->second), nullptr};
+    if (keyboard) {
+        devices.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboards_, found->second);
+        int fd = memfd_create("keymap", MFD_CLOEXEC);
+        if (fd < 0 || write(fd, kKeymap, sizeof kKeymap) != static_cast<ssize_t>(sizeof kKeymap))
+            throw std::runtime_error("cannot write the keymap");
+        zwp_virtual_keyboard_v1_keymap(devices.keyboard, kXkbKeymap, fd, sizeof kKeymap);
+        close(fd);
+    }
     devices_[seat] = devices;
     Sync();
 }
@@ -130,7 +136,9 @@ void VirtualSeatDevices::Click(const std::string& seat) {
 }
 
 void VirtualSeatDevices::Key(const std::string& seat, std::uint32_t code, bool pressed) {
-    zwp_virtual_keyboard_v1_key(Of(seat).keyboard, ++time_, code, pressed ? 1 : 0);
+    zwp_virtual_keyboard_v1* keyboard = Of(seat).keyboard;
+    if (!keyboard) throw std::runtime_error("no keyboard on seat " + seat);
+    zwp_virtual_keyboard_v1_key(keyboard, ++time_, code, pressed ? 1 : 0);
     wl_display_flush(display_);
 }
 

@@ -24,6 +24,8 @@ public:
 
     // A pointer and a keyboard on the named seat (which must exist by then), made once.
     void AddTo(const std::string& seat);
+    // A pointer alone: a seat without a keyboard, which has no keyboard focus.
+    void AddPointerTo(const std::string& seat);
     // One frame of the seat's pointer: a relative motion, a move to a point of an area of the
     // given size that stands for the whole layout, a button, a wheel's notches.
     void Move(const std::string& seat, double dx, double dy);
@@ -42,9 +44,10 @@ public:
 private:
     struct Devices {
         zwlr_virtual_pointer_v1* pointer;
-        zwp_virtual_keyboard_v1* keyboard;
+        zwp_virtual_keyboard_v1* keyboard;  // none for a pointer alone
     };
     static void Announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+    void Add(const std::string& seat, bool keyboard);
     Devices& Of(const std::string& seat);
     zwlr_virtual_pointer_v1* Pointer(const std::string& seat) { return Of(seat).pointer; }
 
