@@ -20,7 +20,8 @@ protected:
     LoopSchedule schedule_;
 
 private:
-    // Handles the events already read and the ending signals; stops early when done says so.
+    // Handles the ending signals and the events already read while done does not say to stop,
+    // asking it between events, or before a dispatch that handles them all at once.
     virtual void HandleQueued(const std::function<bool()>& done) = 0;
     // What the loop finds now, with nothing left queued.
     virtual LoopSchedule::Facts Facts() = 0;

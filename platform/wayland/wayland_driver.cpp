@@ -51,14 +51,15 @@ void WaylandDriver::Run(TApplication& application) {
     RunUntil([&] { return application.Terminated(); });
 }
 
-void WaylandDriver::ProcessMessages(TApplication&) {
-    HandleQueued({});
+void WaylandDriver::ProcessMessages(TApplication& application) {
+    auto done = [&] { return application.Terminated(); };
+    HandleQueued(done);
     Checked(display_->ReadAndDispatch());
     descriptors_.ReadEveryWatched();
-    HandleQueued({});
+    HandleQueued(done);
     for (auto* window : windows_) window->Paint();
     Checked(wl_display_roundtrip(display_->display));
-    HandleQueued({});
+    HandleQueued(done);
 }
 
 void WaylandDriver::ShowErrorBox(const String& message) {
@@ -79,9 +80,10 @@ void WaylandDriver::Guarded(const std::function<void()>& handle) {
     }
 }
 
-void WaylandDriver::HandleQueued(const std::function<bool()>&) {
+void WaylandDriver::HandleQueued(const std::function<bool()>& done) {
     if (signals_->TakeRequest()) CloseMainWindow();
-    if (Checked(display_->DispatchQueued()) > 0) unsent_ = true;
+    if (!done() && Checked(display_->DispatchQueued()) > 0) unsent_ = true;
+    // What was caught is said even when done: it happened.
     while (!errors_.empty()) {
         const String message = errors_.front();
         errors_.erase(errors_.begin());

@@ -34,12 +34,11 @@ protected:
     // is dropped while the box is up.
     void ShowErrorBox(const String& message) override;
     WaylandSeats& Seats() { return *seats_; }
-    // Calls ready whenever fd is readable, and again without waiting while ready says that more
-    // is left; ready reads one bounded batch and returns whether more is left.
+    // As LoopDescriptors::Watch, in this driver's loop.
     void Watch(int fd, std::function<bool()> ready) { descriptors_.Watch(fd, std::move(ready)); }
 
 private:
-    // Handles everything read (a dispatch cannot stop half-way), and the ending signals.
+    // A dispatch handles every event read: done can stop the loop only before it.
     void HandleQueued(const std::function<bool()>& done) override;
     LoopSchedule::Facts Facts() override;
     void ReadConnection(TimePoint now) override;

@@ -34,8 +34,7 @@ protected:
     Connection& Display() { return *connection_; }
     // Hands X events to handler too (before the windows), for as long as the driver lives.
     void AddEventHandler(XEventHandler& handler) { handlers_.push_back(&handler); }
-    // Calls ready whenever fd is readable, and again without waiting while ready says that more
-    // is left; ready reads one bounded batch and returns whether more is left.
+    // As LoopDescriptors::Watch, in this driver's loop.
     void Watch(int fd, std::function<bool()> ready) { descriptors_.Watch(fd, std::move(ready)); }
 
 private:
