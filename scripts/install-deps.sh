@@ -11,7 +11,7 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libx11-dev libxi-dev libxft-dev libxpm-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
        libx11-xcb-dev libxcb-xinput-dev libudev-dev libevdev-dev libwayland-dev wayland-protocols libdecor-0-dev)
 test=(libgtest-dev libxtst-dev libxcursor-dev xvfb xinput imagemagick g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 umockdev libumockdev-dev
-      desktop-file-utils unzip file sway grim weston valgrind x11-xserver-utils)
+      desktop-file-utils unzip file sway grim weston valgrind x11-xserver-utils fonts-noto-core)
 package=(dpkg-dev lintian appstream g++-mingw-w64-i686 imagemagick)
 fresh=(debootstrap xvfb g++ libx11-dev)
 

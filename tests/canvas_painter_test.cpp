@@ -34,11 +34,15 @@ struct Look {
 
 const TFont kMagenta{.Color = clFuchsia};
 const TFont kSerif{.Name = "DejaVu Serif", .Height = -16};
+// A face that maps control characters to glyphs of its own, which Xft does not draw: it draws the
+// missing-glyph box for them.
+const TFont kNoto{.Name = "Noto Sans", .Height = -13};
 
 const Look kLooks[] = {
     {"label", ControlKind::Label, true, {"Label2: X 123 Y -45"}, 140, 24, kMagenta},
     {"label whose glyphs' ink overlaps", ControlKind::Label, true, {"Virtual core pointer"}, 140, 24},
     {"label with non-ASCII text", ControlKind::Label, true, {"Maus \xc3\x9c\xc3\xa9 \xe2\x82\xac jq"}, 140, 24},
+    {"label with characters the face lacks", ControlKind::Label, true, {"Tab\there\r\x01\x7f"}, 140, 24, kNoto},
     {"button", ControlKind::Button, true, {"Copy"}, 75, 25},
     {"disabled button", ControlKind::Button, false, {"Copy"}, 75, 25},
     {"button in a larger font", ControlKind::Button, true, {"Copy all"}, 90, 30, kSerif},
@@ -243,9 +247,10 @@ TEST_F(CanvasPainterTest, ScaledTextIsRenderedAtItsScaledSize) {
     EXPECT_LE(differing, 3) << "the scaled text's rows stand apart from the 1x text's";
 }
 
-// A memo's rows wrap where the X11 driver's do: the same width for every first byte.
+// A memo's rows wrap where the X11 driver's do: the same width for every first byte, control
+// characters and characters the face lacks among them.
 TEST_F(CanvasPainterTest, CharacterWidthsAreTheX11Drivers) {
-    for (const TFont& font : {TFont{}, kSerif, TFont{"DejaVu Sans Mono", -12}}) {
+    for (const TFont& font : {TFont{}, kSerif, TFont{"DejaVu Sans Mono", -12}, kNoto}) {
         const CharWidths& x11 = connection_.Widths(connection_.Font(font));
         const CharWidths& canvas = fonts_.Widths(font);
         for (int i = 0; i < 256; ++i) EXPECT_EQ(canvas[i], x11[i]) << font.Name << " " << font.Height << ", byte " << i;

@@ -34,8 +34,9 @@ protected:
     FT_Library library_;
 };
 
-const TFont kFonts[] = {TFont{}, TFont{"DejaVu Serif", -16}, TFont{"MS Sans Serif", -13}};
-const char* const kTexts[] = {"Hola", "X: 123  Y: -45", "gjpqy|", "Mouse \xc3\x9c\xc3\xa9 \xe2\x82\xac", "", " "};
+// Noto Sans maps control characters to glyphs of its own, which Xft does not use.
+const TFont kFonts[] = {TFont{}, TFont{"DejaVu Serif", -16}, TFont{"MS Sans Serif", -13}, TFont{"Noto Sans", -13}};
+const char* const kTexts[] = {"Hola", "X: 123  Y: -45", "gjpqy|", "Mouse \xc3\x9c\xc3\xa9 \xe2\x82\xac", "", " ", "a\tb\r\x01\x7f"};
 
 TEST_F(GlyphFontTest, MetricsAreXftsForTheSameFont) {
     for (int in120ths : {120, 180, 240})

@@ -1,7 +1,7 @@
 // Matching, measuring and drawing a font's glyphs.
 #include "glyph_font.h"
 
-#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <sstream>
@@ -64,6 +64,9 @@ GlyphFont::GlyphFont(FT_Library library, const TFont& font, SurfaceScale scale) 
         throw Exception(message.str());
     }
     FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(size * 64 + 0.5), 0, 72, 72);
+    FcCharSet* characters = nullptr;
+    characters_ = FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch ? FcCharSetCopy(characters)
+                                                                                           : FcFreeTypeCharSet(face_, nullptr);
 
     // The hinting and antialiasing fontconfig chose, turned into FreeType's flags as Xft does.
     const bool antialias = PatternBool(match, FC_ANTIALIAS, true), hinting = PatternBool(match, FC_HINTING, true);
@@ -84,13 +87,17 @@ GlyphFont::GlyphFont(FT_Library library, const TFont& font, SurfaceScale scale) 
     descent_ = static_cast<int>(-(face_->size->metrics.descender >> 6));
 }
 
-GlyphFont::~GlyphFont() { FT_Done_Face(face_); }
+GlyphFont::~GlyphFont() {
+    FcCharSetDestroy(characters_);
+    FT_Done_Face(face_);
+}
 
 const GlyphFont::Glyph* GlyphFont::Load(char32_t character) const {
     auto found = glyphs_.find(character);
     if (found == glyphs_.end()) {
         std::optional<Glyph> made;
-        if (FT_Load_Char(face_, character, loadFlags_) == 0 && FT_Render_Glyph(face_->glyph, renderMode_) == 0) {
+        const FT_UInt index = FcCharSetHasChar(characters_, character) ? FcFreeTypeCharIndex(face_, character) : 0;
+        if (FT_Load_Glyph(face_, index, loadFlags_) == 0 && FT_Render_Glyph(face_->glyph, renderMode_) == 0) {
             const FT_GlyphSlot slot = face_->glyph;
             const FT_Bitmap& bitmap = slot->bitmap;
             made.emplace();

@@ -1,7 +1,9 @@
 // A toolkit font for the canvas in memory: the face that fontconfig picks for it as the X11
 // driver's Xft does (the font's name, else sans-serif, at its height in pixels at a scale), loaded and
 // rendered by FreeType with the hinting and antialiasing that fontconfig says for it, and its
-// glyphs blended onto the canvas as the X server's compositing blends Xft's.
+// glyphs blended onto the canvas as the X server's compositing blends Xft's. A character that
+// fontconfig does not list for the face (control characters among them, whatever glyph the face
+// maps them to) is drawn as Xft draws it: the face's glyph 0, its missing-glyph box.
 #pragma once
 
 #include <ft2build.h>
@@ -11,6 +13,8 @@
 #include "pixel_canvas.h"
 #include "surface_scale.h"
 #include FT_FREETYPE_H
+
+#include <fontconfig/fontconfig.h>
 
 #include <optional>
 #include <string_view>
@@ -46,6 +50,7 @@ private:
     const Glyph* Load(char32_t character) const;
 
     FT_Face face_ = nullptr;
+    FcCharSet* characters_ = nullptr;  // what the face has a glyph for, as fontconfig says
     FT_Int32 loadFlags_ = 0;
     FT_Render_Mode renderMode_ = FT_RENDER_MODE_NORMAL;
     int ascent_ = 0, descent_ = 0;
