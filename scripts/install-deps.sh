@@ -4,7 +4,9 @@
 # builds and the packages' tests, on top of the build's and the packaging's), "package"
 # (scripts/package.sh, on top of the build's), "fresh" (scripts/check-fresh.sh's own tools on the
 # machine that runs it). Each list is exactly what its step uses: scripts/check-fresh.sh proves the
-# build and test lists on a minimal Debian 12, where a missing package fails its step.
+# build and test lists on a minimal Debian 12, where a missing package fails its step. The test
+# step's GNOME and KDE compositors are installed without the packages they recommend (KWin's
+# recommend the whole Plasma desktop); their list holds what the tests need of them beside.
 # Runs as root; uses sudo when it is not root.
 set -euo pipefail
 
@@ -14,24 +16,32 @@ test=(libgtest-dev libxtst-dev libxcursor-dev xvfb xinput imagemagick g++-mingw-
       desktop-file-utils unzip file sway grim weston valgrind x11-xserver-utils fonts-noto-core)
 package=(dpkg-dev lintian appstream g++-mingw-w64-i686 imagemagick)
 fresh=(debootstrap xvfb g++ libx11-dev)
+# mutter, and KWin with its Breeze frames; a D-Bus session for each; GIO for mutter's D-Bus input.
+desktops=(mutter kwin-wayland kwin-style-breeze dbus-daemon libglib2.0-dev)
 
+without_recommends=()
 case "${1:-}" in
   "") packages=("${build[@]}") ;;
-  test) packages=("${build[@]}" "${test[@]}" "${package[@]}") ;;
+  test) packages=("${build[@]}" "${test[@]}" "${package[@]}") without_recommends=("${desktops[@]}") ;;
   package) packages=("${build[@]}" "${package[@]}") ;;
   fresh) packages=("${fresh[@]}") ;;
   *) echo "usage: $0 [test | package | fresh]" >&2; exit 2 ;;
 esac
 
-missing=()
-# A package in two lists is looked at, and named, once.
-for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The packages of the lists given that are not installed, each named once.
+missing() {
+  for package in $(printf '%s\n' "$@" | sort -u); do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+  done
+}
+mapfile -t missing_packages < <(missing "${packages[@]}")
+mapfile -t missing_bare < <(missing "${without_recommends[@]}")
+[ ${#missing_packages[@]} -eq 0 ] && [ ${#missing_bare[@]} -eq 0 ] && exit 0
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing_packages[*]} ${missing_bare[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+install() { DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "$@" >/dev/null; }
+[ ${#missing_packages[@]} -eq 0 ] || install "${missing_packages[@]}"
+[ ${#missing_bare[@]} -eq 0 ] || install --no-install-recommends "${missing_bare[@]}"
