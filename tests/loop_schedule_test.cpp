@@ -1,6 +1,8 @@
 // The event loop's schedule driven through the cases that matter, with a clock of the test's
 // own: a model loop does what the schedule says to packets that arrive on the connection at
-// given times, taking a little time for each packet, and records when each thing was done.
+// given times, taking a little time for each packet, and records when each thing was done. Its
+// pictures are shown at each paint, as on X11, or, as on Wayland, only once the compositor's
+// frame callback for the last one shown has come.
 #include <gtest/gtest.h>
 
 #include "loop_schedule.h"
@@ -28,17 +30,26 @@ public:
     std::deque<Clock::time_point> arrivals;  // of the packets not yet read
     bool unsynced = false;
     std::optional<Clock::time_point> logDue;
+    // How long after a picture is shown its frame callback comes; none: no callbacks (X11).
+    std::optional<Clock::duration> frameCallback;
 
     Clock::time_point now = kStart;
     struct Packet {
         Clock::time_point arrived, read;
     };
     std::vector<Packet> packets;
-    std::vector<Clock::time_point> reads, flushes, paints, probes, logFlushes;
+    std::vector<Clock::time_point> reads, flushes, paints, presents, probes, logFlushes;
 
     void Run(Clock::time_point end) {
         while (now < end) {
-            LoopSchedule::Facts facts{backlog_, unsent_, changed_, unsynced, probeSent_.has_value(), answered_, logDue};
+            const LoopSchedule::Facts facts{.unread = backlog_,
+                                            .unsent = unsent_,
+                                            .changed = changed_ || (unpresented_ && !callbackAt_),
+                                            .paintDue = paintDue_,
+                                            .unsynced = unsynced,
+                                            .probeOut = probeSent_.has_value(),
+                                            .probeAnswered = answered_,
+                                            .logDue = logDue};
             const auto step = schedule_.Next(facts, now);
             switch (step.action) {
                 case Action::ReadConnection: Read(); break;
@@ -49,11 +60,7 @@ public:
                     schedule_.Flushed(now);
                     break;
                 case Action::Paint:
-                    paints.push_back(now);
-                    changed_ = unsent_ = false;
-                    unsynced = true;  // painting is done with Xlib
-                    schedule_.Painted(now);
-                    schedule_.Flushed(now);
+                    Paint();
                     break;
                 case Action::ProbeErrors:
                     if (!probeSent_) {
@@ -90,6 +97,7 @@ private:
     std::optional<Clock::time_point> NextInput() const {
         std::optional<Clock::time_point> next;
         if (!arrivals.empty()) next = arrivals.front();
+        if (callbackAt_ && (!next || *callbackAt_ < *next)) next = callbackAt_;
         if (probeSent_ && !answered_ && (!next || *probeSent_ + kProbeReply < *next)) next = *probeSent_ + kProbeReply;
         return next;
     }
@@ -103,15 +111,37 @@ private:
             ++count;
         }
         if (probeSent_ && *probeSent_ + kProbeReply <= readAt) answered_ = true;
+        // A packet's track is drawn at once: a change to show.
+        if (count > 0) unsent_ = changed_ = unpresented_ = true;
+        const bool callback = callbackAt_ && *callbackAt_ <= readAt;
+        if (callback) {
+            callbackAt_.reset();
+            paintDue_ = unpresented_;
+        }
         backlog_ = !arrivals.empty() && arrivals.front() <= readAt;
-        schedule_.ReadConnection(count > 0, readAt);
+        schedule_.ReadConnection(count > 0 || callback, readAt);
         reads.push_back(readAt);
         now += count * kHandling;
-        if (count > 0) unsent_ = changed_ = true;
+    }
+
+    // The labels are painted; the picture is shown unless it waits for a frame callback.
+    void Paint() {
+        paints.push_back(now);
+        changed_ = unsent_ = paintDue_ = false;
+        if (!callbackAt_) {
+            presents.push_back(now);
+            unpresented_ = false;
+            if (frameCallback) callbackAt_ = now + *frameCallback;
+        }
+        unsynced = !frameCallback;  // painting on X11 is done with Xlib
+        schedule_.Painted(now);
+        schedule_.Flushed(now);
     }
 
     LoopSchedule schedule_;
     bool backlog_ = false, unsent_ = false, changed_ = false, answered_ = false;
+    bool unpresented_ = false, paintDue_ = false;
+    std::optional<Clock::time_point> callbackAt_;  // of the frame callback awaited
     std::optional<Clock::time_point> probeSent_;
 };
 
@@ -224,6 +254,21 @@ const Case kCases[] = {
              EXPECT_GE(loop.probes[i] - loop.probes[i - 1], LoopSchedule::kErrorDelay);
              EXPECT_LE(loop.probes[i] - loop.probes[i - 1], LoopSchedule::kErrorDelay + 2ms);
          }
+     }},
+    // A stream at 1,000 packets a second under a compositor whose frame callbacks come 17 ms
+    // after a picture, just after the frame's paint, which finds the last picture not yet taken:
+    // each picture is shown as its callback is read (within the stream's millisecond), not a
+    // frame later.
+    {"PaintedAtTheFrameCallback",
+     [](ModelLoop& loop) {
+         loop.frameCallback = 17ms;
+         loop.Stream(kStart, kStart + 300ms, 1ms);
+     },
+     300ms,
+     [](const ModelLoop& loop) {
+         ASSERT_GE(loop.presents.size(), 2u);
+         EXPECT_LE(LongestGap(loop.presents), 17ms + 1ms + 40us) << "a picture waits for a frame after its callback";
+         EXPECT_GE(loop.presents.size(), 16u);
      }},
     // With no input at all, the log's held output is written when it falls due, and nothing else
     // happens meanwhile.

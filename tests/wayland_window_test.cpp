@@ -98,19 +98,25 @@ TEST_F(WaylandWindowTest, EachFrameShowsTheCanvas) {
     EXPECT_LE(window.BufferCount(), 3u);
 }
 
-// A second change made before the compositor has shown the first waits for its frame callback.
+// A second change made before the compositor has shown the first waits for its frame callback,
+// and is due the moment the callback comes; a callback with nothing waiting makes nothing due.
 TEST_F(WaylandWindowTest, CommitsOncePerFrameCallback) {
     WaylandWindow window(display_, "Corvane", 688, 349, clBtnFace);
     ASSERT_EQ(Shown(window), "");
+    EXPECT_FALSE(window.PresentDue());
     window.Canvas().Line({clRed, pmXor}, 10, 10, 50, 50);
     ASSERT_TRUE(window.Present());
     window.Canvas().Line({clRed, pmXor}, 50, 10, 10, 50);
     EXPECT_FALSE(window.Present());
     EXPECT_TRUE(window.Unpresented());
+    EXPECT_FALSE(window.PresentDue());
     ASSERT_TRUE(DispatchUntil([&] { return window.MayPresent(); }));
+    EXPECT_TRUE(window.PresentDue());
     ASSERT_TRUE(window.Present());
+    EXPECT_FALSE(window.PresentDue());
     EXPECT_FALSE(window.Unpresented());
     EXPECT_EQ(Shown(window), "");
+    EXPECT_FALSE(window.PresentDue());
 }
 
 // While the compositor sends no frame callback (the window is on a workspace not shown), what is

@@ -9,7 +9,7 @@ LoopSchedule::Step LoopSchedule::Next(const Facts& facts, Clock::time_point now)
         afterWait_ = false;
     }
     if (facts.unsent && (!facts.unread || now >= lastFlush_ + kFrame)) return {Action::FlushDrawing};
-    if (facts.changed && now >= NextPaint(lastPaint_)) return {Action::Paint};
+    if (facts.paintDue || (facts.changed && now >= NextPaint(lastPaint_))) return {Action::Paint};
     if (facts.probeOut ? facts.probeAnswered : facts.unsynced && now >= lastProbe_ + kErrorDelay) return {Action::ProbeErrors};
     if (facts.logDue && *facts.logDue <= now) return {Action::FlushLog};
     if (connectionToRead_) return {Action::ReadConnection};

@@ -1,6 +1,8 @@
 // What the event loop does next, decided from what it has found and the time. The rules:
 // - Paint when nothing is queued and at least one frame (16 ms) has passed since the last paint,
-//   and never let the picture fall more than a frame behind.
+//   and never let the picture fall more than a frame behind. Paint at once when the compositor
+//   has just taken the last picture with changes waiting (a Wayland frame callback): a picture
+//   that waited for the compositor does not wait for the next frame too.
 // - Flush the drawing when everything sent has been read, and at least once a frame during a
 //   backlog.
 // - During a stream (input found twice within 2 ms), read once a millisecond: a wake-up costs the
@@ -30,6 +32,7 @@ public:
         bool unread = false;    // the server has sent more than was read: a backlog
         bool unsent = false;    // drawing requests not yet flushed
         bool changed = false;   // labels or controls to paint
+        bool paintDue = false;  // the compositor took the last picture with changes waiting
         bool unsynced = false;  // Xlib requests since its last round trip
         bool probeOut = false;  // the error probe has been sent and is not answered
         bool probeAnswered = false;

@@ -97,6 +97,7 @@ LoopSchedule::Facts WaylandDriver::Facts() {
     facts.unsent = unsent_ && !socketFull_;
     facts.changed = std::any_of(windows_.begin(), windows_.end(), [](const auto* window) { return window->Changed(); }) ||
                     (errorBox_ && errorBox_->Changed());
+    facts.paintDue = std::any_of(windows_.begin(), windows_.end(), [](const auto* window) { return window->PaintDue(); });
     facts.logDue = IdleFlushDue();
     return facts;
 }

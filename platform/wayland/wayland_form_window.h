@@ -33,6 +33,9 @@ public:
     // Whether a paint has something to do: labels or controls to paint, or a picture the
     // compositor has not been given and may take now.
     bool Changed() const;
+    // Whether a paint is due at once: the compositor has just taken the last picture, and there
+    // are changes it has not been given.
+    bool PaintDue() const { return shown_ && window_->PresentDue(); }
     // Paints the labels and controls whose text changed, and gives the compositor the picture.
     void Paint();
 

@@ -68,12 +68,14 @@ void WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32_t) {
     auto& self = *static_cast<WaylandWindow*>(data);
     wl_callback_destroy(callback);
     self.frameCallback_ = nullptr;
+    self.presentDue_ = self.Unpresented();
 }
 
 bool WaylandWindow::Unpresented() const { return wholeStale_ || !canvas_->Damage().empty(); }
 
 bool WaylandWindow::Present() {
     if (!MayPresent()) return false;
+    presentDue_ = false;
     std::vector<PixelRect> damage = canvas_->TakeDamage();
     if (wholeStale_) damage = {{0, 0, canvas_->Width(), canvas_->Height()}};
     if (damage.empty()) return false;

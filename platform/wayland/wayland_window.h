@@ -35,6 +35,8 @@ public:
     bool MayPresent() const { return configured_ && !frameCallback_; }
     // Whether the canvas has changes the compositor has not been given.
     bool Unpresented() const;
+    // Whether the last frame's callback came with changes waiting: they are due at once.
+    bool PresentDue() const { return presentDue_; }
     // Gives the compositor what changed, if MayPresent; returns whether it did.
     bool Present();
     std::size_t BufferCount() const { return buffers_.Count(); }
@@ -55,4 +57,5 @@ private:
     wl_callback* frameCallback_ = nullptr;
     bool configured_ = false;
     bool wholeStale_ = true;  // the surface shows nothing of the canvas yet
+    bool presentDue_ = false;
 };
