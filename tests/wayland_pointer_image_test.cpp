@@ -102,9 +102,8 @@ TEST_P(WaylandPointerImageTest, IsTheThemesArrowOverTheWindow) {
     WaylandSeats seats(display_, [this](wl_surface* surface) { return surface == window_.Surface(); });
     double pointerX = -1, pointerY = -1;
     seats.onPointerMotion = [&](wl_surface*, double x, double y) { pointerX = x, pointerY = y; };
-    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    ASSERT_TRUE(DispatchUntilShownAt(display_, window_, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight));
     devices_.AddTo("seat0");
-    // The window fills the output.
     devices_.MoveTo("seat0", 300, 200, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
     ASSERT_TRUE(DispatchUntil([&] { return pointerX == 300 && pointerY == 200; }));
     // The image is drawn with a later frame of the output's: taken again until it shows.

@@ -34,10 +34,27 @@ protected:
     bool DispatchUntil(const std::function<bool()>& condition) {
         return ::DispatchUntil(display_, condition, [this] { PresentIfDue(window_); });
     }
+    // Returns once the window fills the output, as sway shows it.
+    bool ShowWindow() { return DispatchUntilShownAt(display_, window_, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight); }
     // Returns once every event that the devices' requests so far made has been handled.
     void HandleEverythingSent() {
         devices_.Sync();
         wl_display_roundtrip(display_.display);
+    }
+    // Another window opens beside the program's: sway gives each half the output, and the seats'
+    // focus to the other one. Returns once both show their halves (before, the program's new
+    // picture may stand in the middle of its old area, away from the pointers) and condition
+    // holds.
+    bool ShowBesideTheOther(WaylandWindow& other, const std::function<bool()>& condition) {
+        const auto shownAtHalf = [](WaylandWindow& window) {
+            return window.Canvas().Width() == HeadlessSway::kOutputWidth / 2 && !window.Unpresented();
+        };
+        const bool shown = DispatchUntil([&] {
+            PresentIfDue(other);
+            return shownAtHalf(window_) && shownAtHalf(other) && condition();
+        });
+        HandleEverythingSent();
+        return shown;
     }
     std::vector<HANDLE> Mice() {
         std::vector<RAWINPUTDEVICELIST> devices;
@@ -63,14 +80,19 @@ protected:
 };
 
 TEST_F(WaylandSeatsTest, OneSeatsFramesWhileItsFocusIsOnTheWindow) {
-    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    ASSERT_TRUE(ShowWindow());
     devices_.AddTo("seat0");
     ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 1 && seats_.Recorded(Mice()[0]); }));
-    // The compositor has made the seat's pointer objects before the pointer moves.
-    wl_display_roundtrip(display_.display);
     const HANDLE mouse = Mice()[0];
+    // The seat's pointer is over no surface until it first moves, and sway sends a motion's delta
+    // to the surface the pointer was over before it: a motion of nothing brings the pointer onto
+    // the window.
+    devices_.Move("seat0", 0, 0);
+    HandleEverythingSent();
+    sums_.clear();
     for (int i = 0; i < 3; ++i) devices_.Move("seat0", 10, 5);
-    ASSERT_TRUE(DispatchUntil([&] { return sums_[mouse].packets == 3; }));
+    HandleEverythingSent();
+    EXPECT_EQ(sums_[mouse].packets, 3);
     EXPECT_EQ(sums_[mouse].x, 30);
     EXPECT_EQ(sums_[mouse].y, 15);
     // Buttons and wheels, a record a frame, with the kernel mode's flags and signs.
@@ -79,7 +101,8 @@ TEST_F(WaylandSeatsTest, OneSeatsFramesWhileItsFocusIsOnTheWindow) {
     devices_.Button("seat0", BTN_SIDE, false);
     devices_.Notches("seat0", WL_POINTER_AXIS_VERTICAL_SCROLL, 1);
     devices_.Notches("seat0", WL_POINTER_AXIS_HORIZONTAL_SCROLL, -2);
-    ASSERT_TRUE(DispatchUntil([&] { return records_.size() == 4; }));
+    HandleEverythingSent();
+    ASSERT_EQ(records_.size(), 4u);
     const std::pair<USHORT, short> expected[] = {
         {RI_MOUSE_BUTTON_4_DOWN, 0}, {RI_MOUSE_BUTTON_4_UP, 0}, {RI_MOUSE_WHEEL, -120}, {RI_MOUSE_HWHEEL, -240}};
     for (std::size_t i = 0; i < records_.size(); ++i) {
@@ -93,7 +116,9 @@ TEST_F(WaylandSeatsTest, OneSeatsFramesWhileItsFocusIsOnTheWindow) {
 // motion is recorded only while its own focus is on the program's window, each seat as a mouse
 // of its own with exact sums.
 TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
-    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    ASSERT_TRUE(ShowWindow());
+    // A seat's focus moves with a click alone, and to a window that opens.
+    ASSERT_TRUE(sway_.Command("focus_follows_mouse no"));
     ASSERT_TRUE(sway_.Command("seat seat1 fallback false"));
     devices_.AddTo("seat0");
     devices_.AddTo("seat1");
@@ -102,22 +127,25 @@ TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
     const HANDLE first = Mice()[0], second = Mice()[1];
     EXPECT_NE(first, second);
     WaylandWindow other(display_, "Other", 200, 100, clWhite);
-    ASSERT_TRUE(DispatchUntil([&] {
-        if (other.MayPresent() && other.Unpresented()) other.Present();
-        return !other.Unpresented() && !seats_.Recorded(first) && !seats_.Recorded(second);
-    }));
-    // Both pointers stand over the program's window, which is on the left.
-    devices_.Move("seat1", 1, 1);
+    ASSERT_TRUE(ShowBesideTheOther(other, [&] { return !seats_.Recorded(first) && !seats_.Recorded(second); }));
+    // Both pointers go over the other window and come to stand on the program's, on the left.
+    // (sway made seat1 with its pointer over the program's window, before the program could take
+    // the seat up, and sends the program nothing of that pointer until it enters the window again.)
+    for (const char* seat : {"seat0", "seat1"}) {
+        devices_.MoveTo(seat, HeadlessSway::kOutputWidth * 3 / 4, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+        devices_.MoveTo(seat, 100, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    }
     devices_.Button("seat1", BTN_LEFT, true);
     devices_.Button("seat1", BTN_LEFT, false);
     ASSERT_TRUE(DispatchUntil([&] { return seats_.Recorded(second); }));
     HandleEverythingSent();
     sums_.clear();
     for (int i = 0; i < 5; ++i) devices_.Move("seat0", 7, 3), devices_.Move("seat1", -2, 4);
-    ASSERT_TRUE(DispatchUntil([&] { return sums_[second].packets == 5; }));
+    HandleEverythingSent();
+    EXPECT_EQ(sums_[second].packets, 5);
     EXPECT_EQ(sums_[second].x, -10);
     EXPECT_EQ(sums_[second].y, 20);
-    // seat0's motion, sent before seat1's last, is not recorded: its focus is on the other window.
+    // seat0's motion is not recorded: its focus is on the other window.
     EXPECT_EQ(sums_[first].packets, 0);
 
     devices_.Button("seat0", BTN_LEFT, true);
@@ -126,7 +154,9 @@ TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
     HandleEverythingSent();
     sums_.clear();
     for (int i = 0; i < 4; ++i) devices_.Move("seat0", 7, 3), devices_.Move("seat1", -2, 4);
-    ASSERT_TRUE(DispatchUntil([&] { return sums_[first].packets == 4 && sums_[second].packets == 4; }));
+    HandleEverythingSent();
+    EXPECT_EQ(sums_[first].packets, 4);
+    EXPECT_EQ(sums_[second].packets, 4);
     EXPECT_EQ(sums_[first].x, 28);
     EXPECT_EQ(sums_[first].y, 12);
     EXPECT_EQ(sums_[second].x, -8);
@@ -136,29 +166,36 @@ TEST_F(WaylandSeatsTest, EachSeatIsAMouseRecordedWhileItsFocusIsOnTheWindow) {
 // A seat without a keyboard has no focus of its own: its pointer is recorded while another seat's
 // keyboard focus is on the window, and not once that focus has gone to another window.
 TEST_F(WaylandSeatsTest, ASeatWithoutAKeyboardIsRecordedWhileAnySeatsFocusIsOnTheWindow) {
-    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    // seat1 is made and taken up before the window is shown. (sway gives the pointer of a seat
+    // made over a window that window's surface before its client can take the seat up, and sends
+    // the client nothing of that pointer until it enters the window again.)
     ASSERT_TRUE(sway_.Command("seat seat1 fallback false"));
+    wl_display_roundtrip(display_.display);  // the seat announced and bound
+    wl_display_roundtrip(display_.display);  // the binding taken
+    ASSERT_TRUE(ShowWindow());
     devices_.AddTo("seat0");
     devices_.AddPointerTo("seat1");
     ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 2 && seats_.Recorded(Mice()[0]); }));
-    wl_display_roundtrip(display_.display);
     const HANDLE keyboardless = Mice()[1];
+    // A motion of nothing brings the pointer onto the window.
+    devices_.Move("seat1", 0, 0);
+    HandleEverythingSent();
+    sums_.clear();
     for (int i = 0; i < 3; ++i) devices_.Move("seat1", 2, 1);
-    ASSERT_TRUE(DispatchUntil([&] { return sums_[keyboardless].packets == 3; }));
+    HandleEverythingSent();
+    EXPECT_EQ(sums_[keyboardless].packets, 3);
     EXPECT_EQ(sums_[keyboardless].x, 6);
     EXPECT_EQ(sums_[keyboardless].y, 3);
 
     WaylandWindow other(display_, "Other", 200, 100, clWhite);
-    ASSERT_TRUE(DispatchUntil([&] {
-        PresentIfDue(other);
-        return !other.Unpresented() && !seats_.Recorded(Mice()[0]);
-    }));
+    ASSERT_TRUE(ShowBesideTheOther(other, [&] { return !seats_.Recorded(Mice()[0]); }));
     sums_.clear();
     delivered_.clear();
     // Over the program's window, which is on the left.
     devices_.MoveTo("seat1", 100, 100, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
     devices_.Move("seat1", 2, 1);
-    ASSERT_TRUE(DispatchUntil([&] { return delivered_[keyboardless] == 2; }));
+    HandleEverythingSent();
+    EXPECT_EQ(delivered_[keyboardless], 2);
     EXPECT_EQ(sums_[keyboardless].packets, 0);
 }
 
@@ -169,11 +206,10 @@ TEST_F(WaylandSeatsTest, PointerPositionAndPressesOnTheWindow) {
     std::vector<wl_surface*> presses;
     seats_.onPointerMotion = [&](wl_surface* surface, double x, double y) { positions.emplace_back(surface, x, y); };
     seats_.onPress = [&](wl_surface* surface) { presses.push_back(surface); };
-    ASSERT_TRUE(DispatchUntil([&] { return !window_.Unpresented(); }));
+    ASSERT_TRUE(ShowWindow());
     devices_.AddTo("seat0");
     ASSERT_TRUE(DispatchUntil([&] { return Mice().size() == 1 && seats_.Recorded(Mice()[0]); }));
     wl_display_roundtrip(display_.display);
-    // The window fills the output.
     devices_.MoveTo("seat0", 100, 50, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
     const auto at = [&](double x, double y) {
         return DispatchUntil([&] { return !positions.empty() && positions.back() == std::tuple(window_.Surface(), x, y); });

@@ -24,3 +24,10 @@ bool DispatchUntil(WaylandDisplay& display, const std::function<bool()>& conditi
 void PresentIfDue(WaylandWindow& window) {
     if (window.MayPresent() && window.Unpresented()) window.Present();
 }
+
+bool DispatchUntilShownAt(WaylandDisplay& display, WaylandWindow& window, int width, int height) {
+    const bool shown = DispatchUntil(
+        display, [&] { return window.Canvas().Width() == width && window.Canvas().Height() == height && !window.Unpresented(); },
+        [&] { PresentIfDue(window); });
+    return shown && wl_display_roundtrip(display.display) >= 0;
+}

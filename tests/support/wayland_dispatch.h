@@ -17,3 +17,9 @@ bool DispatchUntil(WaylandDisplay& display, const std::function<bool()>& conditi
 
 // Gives the compositor what changed in a window, when it may take it.
 void PresentIfDue(WaylandWindow& window);
+
+// Presents the window until it is shown at the size given (the compositor's for it) and the
+// compositor has taken that picture. Before, sway may lay the window out around a smaller first
+// picture, placed in the middle of its area, and move the seats' pointers off it. False when
+// that does not come within a generous while, or the connection fails.
+bool DispatchUntilShownAt(WaylandDisplay& display, WaylandWindow& window, int width, int height);
