@@ -8,7 +8,6 @@
 
 #include "log_records.h"
 #include "mock_input_devices.h"
-#include "reference_record.h"
 #include "running_program.h"
 #include "three_tracks.h"
 #include "x_client.h"
@@ -19,13 +18,6 @@ using Records = std::vector<std::string>;
 
 input_event Rel(unsigned short code, int value) { return Event(EV_REL, code, value); }
 input_event Key(unsigned short code, int value) { return Event(EV_KEY, code, value); }
-
-std::string MiddleClickRecord(int index, bool down) {
-    RAWMOUSE mouse{};
-    mouse.usButtonFlags = down ? RI_MOUSE_MIDDLE_BUTTON_DOWN : RI_MOUSE_MIDDLE_BUTTON_UP;
-    const std::string record = ReferenceRecord(index, mouse);
-    return record.substr(0, record.size() - 2);
-}
 
 class WaylandKernelModeTest : public testing::Test {
 protected:
@@ -40,11 +32,14 @@ protected:
     std::size_t WaitUntilRecorded(MockInputDevice& mouse, int index, std::size_t after = 0) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             SendRead(mouse, {Key(BTN_MIDDLE, 1), Report(), Key(BTN_MIDDLE, 0), Report()});
-            if (WaitUntil([&] {
-                    const Records records = After(run.Records(), after);
-                    return std::find(records.begin(), records.end(), MiddleClickRecord(index, false)) != records.end();
-                }, std::chrono::seconds(2)))
-                return run.Records().size();
+            if (!WaitUntil([&] { return run.RecordsThrough(ButtonRecord(index, RI_MOUSE_MIDDLE_BUTTON_UP)) > after; }, std::chrono::seconds(2)))
+                continue;
+            // A click made again may be recorded after the one found: a wheel's notch, recorded
+            // after all of them, marks their end.
+            SendRead(mouse, {Rel(REL_WHEEL, 1), Report()});
+            const std::string mark = ButtonRecord(index, RI_MOUSE_WHEEL, WHEEL_DELTA);
+            EXPECT_TRUE(WaitUntil([&] { return run.RecordsThrough(mark) > after; })) << "mouse " << index << "'s notch is not recorded";
+            return run.RecordsThrough(mark);
         }
         ADD_FAILURE() << "mouse " << index << " is never recorded";
         return 0;

@@ -6,7 +6,6 @@
 #include "sway_program.h"
 
 #include "log_records.h"
-#include "reference_record.h"
 #include "running_program.h"
 
 #include <linux/input-event-codes.h>
@@ -18,21 +17,12 @@ namespace {
 
 using Records = std::vector<std::string>;
 
-constexpr std::uint32_t kBackground = 0xD4D0C8;
+constexpr std::uint32_t kBackground = SwayProgram::kBackground;
 constexpr std::uint32_t kMarkerInterior = kBackground ^ 0xFFFFFF;
-
-// A record as the log holds it, without its line end.
-std::string ButtonRecord(int index, USHORT flags, short data = 0) {
-    RAWMOUSE mouse{};
-    mouse.usButtonFlags = flags;
-    mouse.usButtonData = static_cast<USHORT>(data);
-    const std::string record = ReferenceRecord(index, mouse);
-    return record.substr(0, record.size() - 2);
-}
 
 class WaylandProgramTest : public testing::Test {
 protected:
-    std::size_t FocusWith(const std::string& seat, int index) { return run.FocusWith(seat, ButtonRecord(index, RI_MOUSE_LEFT_BUTTON_UP)); }
+    std::size_t FocusWith(const std::string& seat, int index) { return run.FocusWith(seat, index); }
 
     SwayProgram run;
 };
@@ -197,7 +187,7 @@ TEST_F(WaylandProgramTest, EndsWithItsLogComplete) {
         SwayProgram session;
         session.devices.AddTo("seat0");
         session.Start();
-        session.FocusWith("seat0", ButtonRecord(1, RI_MOUSE_LEFT_BUTTON_UP));
+        session.FocusWith("seat0", 1);
         for (int i = 0; i < 50; ++i) session.devices.Move("seat0", 1, 0);
         session.devices.Sync();
         // Every motion reached the program once its track's marker stands at the last one's end.
