@@ -8,15 +8,14 @@
 #include "failing_handler.h"
 #include "in_process_program.h"
 #include "log_records.h"
+#include "loop_thread.h"
 #include "virtual_mice.h"
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -54,24 +53,17 @@ class HandlerException : public testing::Test {
 protected:
     // The loop runs on its own thread until StopLoop; the program's state is the test's again after.
     void StartLoop() {
-        stop_ = false;
-        loop_ = std::thread([this] {
-            while (!stop_) {
-                program_.Pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        loop_.emplace([this] { program_.Pump(); });
     }
-    // Closes any box still up, so that a box that outlived its test cannot hold the loop for good.
+    // Closes any box still up, so that a box that outlived its test does not hold the loop.
     void StopLoop() {
-        if (!loop_.joinable()) return;
-        stop_ = true;
+        if (!loop_) return;
         XClient closer(program_.Display());
         WaitUntil([&] {
             for (Window box : ErrorBoxes(closer)) closer.RequestClose(box);
             return ErrorBoxes(closer).empty();
         });
-        loop_.join();
+        loop_.reset();
     }
 
     // A handler that fails on its first calls, in place of the form's own until the test ends.
@@ -89,8 +81,7 @@ protected:
     InProcessProgram& program_ = InProcessProgram::Get();
     XClient user_{program_.Display()};
     std::optional<FailingMouseMove> handler_;
-    std::atomic<bool> stop_ = false;
-    std::thread loop_;
+    std::optional<LoopThread> loop_;
 };
 
 TEST_F(HandlerException, IsShownInABoxAndOnStandardErrorAndTheLoopGoesOn) {

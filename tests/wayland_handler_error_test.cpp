@@ -6,6 +6,7 @@
 
 #include "failing_handler.h"
 #include "headless_sway.h"
+#include "loop_thread.h"
 #include "principal.h"
 #include "program_process.h"
 #include "virtual_seat_devices.h"
@@ -13,10 +14,8 @@
 
 #include <linux/input-event-codes.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -38,13 +37,7 @@ TEST(WaylandHandlerError, IsShownInABoxAndTheLoopGoesOnOnceItIsClosed) {
         TForm1* form = Form1;
         form->Show();
         FailingMouseMove handler(*form, 1);
-        std::atomic<bool> stop = false;
-        std::thread loop([&] {
-            while (!stop) {
-                application.ProcessMessages();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        LoopThread loop([&] { application.ProcessMessages(); });
 
         devices.Move("seat0", 10, 10);
         devices.Sync();
@@ -56,8 +49,7 @@ TEST(WaylandHandlerError, IsShownInABoxAndTheLoopGoesOnOnceItIsClosed) {
         // The window has the pointer's motion again.
         devices.MoveTo("seat0", 20, 30, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
         EXPECT_TRUE(WaitUntil([&] { return handler.LastAt(20, 30); })) << "the loop did not go on after the box";
-        stop = true;
-        loop.join();
+        loop.Stop();
         form->Close();
         Form1 = nullptr;
     }
