@@ -23,6 +23,7 @@ class WaylandErrorBoxTest : public ::testing::Test {
 protected:
     WaylandErrorBoxTest() {
         seats_.onPress = [this](wl_surface* surface) { box_->Press(surface); };
+        seats_.onPointerMotion = [this](wl_surface* surface, double, double) { pointerOn_ = surface; };
     }
 
     // Opens the box over the shown main window and moves it to (kBoxX, kBoxY), without a border;
@@ -46,11 +47,19 @@ protected:
         devices_.Sync();
         wl_display_roundtrip(display_.display);
     }
+    // Moves seat0's pointer to (x, y) of the output and waits until it is over surface, so that a
+    // button pressed next is pressed on it: while sway is still placing a window, a press over it
+    // reaches no client, and the window has the pointer's enter only once it stands there.
+    bool PointAt(int x, int y, wl_surface* surface) {
+        devices_.MoveTo("seat0", x, y, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+        return DispatchUntil([&] { return pointerOn_ == surface; });
+    }
 
     HeadlessSway sway_;
     WaylandDisplay display_{sway_.SocketPath().c_str()};
     WaylandWindow main_{display_, "Corvane", 688, 349, clBtnFace};
     std::unique_ptr<WaylandErrorBox> box_;
+    wl_surface* pointerOn_ = nullptr;  // the surface seat0's pointer last entered or moved over
     WaylandSeats seats_{display_,
                         [this](wl_surface* surface) { return surface == main_.Surface() || (box_ && surface == box_->Surface()); }};
     VirtualSeatDevices devices_{sway_.SocketPath()};
@@ -117,12 +126,12 @@ TEST_F(WaylandErrorBoxTest, ANewSizeShowsTheMessageAgain) {
 TEST_F(WaylandErrorBoxTest, AClickOnItClosesIt) {
     devices_.AddTo("seat0");
     ASSERT_TRUE(Open("Oops"));
-    devices_.MoveTo("seat0", kBoxX + 300, kBoxY + 300, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    ASSERT_TRUE(PointAt(kBoxX + 300, kBoxY + 300, main_.Surface()));
     devices_.Button("seat0", BTN_LEFT, true);
     devices_.Button("seat0", BTN_LEFT, false);
     HandleEverythingSent();
     EXPECT_FALSE(box_->Closed());
-    devices_.MoveTo("seat0", kBoxX + 10, kBoxY + 10, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    ASSERT_TRUE(PointAt(kBoxX + 10, kBoxY + 10, box_->Surface()));
     devices_.Button("seat0", BTN_RIGHT, true);
     EXPECT_TRUE(DispatchUntil([&] { return box_->Closed(); }));
 }
@@ -131,6 +140,7 @@ TEST_F(WaylandErrorBoxTest, AClickOnItClosesIt) {
 TEST_F(WaylandErrorBoxTest, AKeyClosesIt) {
     devices_.AddTo("seat0");
     ASSERT_TRUE(Open("Oops"));
+    ASSERT_TRUE(DispatchUntil([&] { return sway_.Focused("Error"); }));
     devices_.Key("seat0", KEY_ENTER, true);
     EXPECT_TRUE(DispatchUntil([&] { return box_->Closed(); }));
 }

@@ -39,10 +39,14 @@ TEST(WaylandHandlerError, IsShownInABoxAndTheLoopGoesOnOnceItIsClosed) {
         FailingMouseMove handler(*form, 1);
         LoopThread loop([&] { application.ProcessMessages(); });
 
-        devices.Move("seat0", 10, 10);
-        devices.Sync();
-        EXPECT_TRUE(WaitUntil([&] { return ErrorBoxShown(sway); })) << "no error box";
-        // The box has the focus: a key closes it.
+        // The window hears of the pointer once sway has placed it: the pointer moves until the
+        // handler's failure shows the box.
+        EXPECT_TRUE(WaitUntil([&] {
+            devices.Move("seat0", 1, 1);
+            return ErrorBoxShown(sway);
+        })) << "no error box";
+        // The box takes the focus: a key closes it.
+        EXPECT_TRUE(WaitUntil([&] { return sway.Focused("Error"); })) << "the box did not take the focus";
         devices.Key("seat0", KEY_ENTER, true);
         devices.Key("seat0", KEY_ENTER, false);
         EXPECT_TRUE(WaitUntil([&] { return !ErrorBoxShown(sway); })) << "the box did not close";

@@ -157,6 +157,10 @@ bool HeadlessSway::Command(const std::string& command) const {
 
 std::string HeadlessSway::Query(const std::string& type) const { return Run({"swaymsg", "-t", type}); }
 
+// A command on the focused window alone that does nothing: sway finds no window to run it on
+// unless that window has the title.
+bool HeadlessSway::Focused(const std::string& title) const { return Command("[con_id=__focused__ title=\"" + title + "\"] nop"); }
+
 Screenshot HeadlessSway::TakeScreenshot(bool withPointers) const {
     // grim's PPM: "P6\n<width> <height>\n255\n" and the rows.
     const std::string ppm = withPointers ? Run({"grim", "-c", "-t", "ppm", "-"}) : Run({"grim", "-t", "ppm", "-"});

@@ -44,6 +44,9 @@ public:
     bool Command(const std::string& command) const;
     // What swaymsg prints for a query (-t type), such as "get_seats" or "get_tree".
     std::string Query(const std::string& type) const;
+    // Whether seat0's keyboard focus is on the window whose title matches title, a regular
+    // expression: sway has sent that window the keyboard's enter by then.
+    bool Focused(const std::string& title) const;
     // The whole output as grim takes it, with the pointers' images drawn on it when asked.
     Screenshot TakeScreenshot(bool withPointers = false) const;
     // Stops the compositor now, as a crash of the session would.
