@@ -211,3 +211,63 @@ TEST_F(WaylandWindowTest, ABufferReleasedLateCatchesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A floating window at the output's top left corner keeps its size whatever the output's scale.
+class WaylandWindowScaleTest : public WaylandWindowTest {
+protected:
+    bool PlaceFloating() { return sway_.Command("[title=\"Corvane\"] floating enable, resize set width 300 px height 200 px, move position 0 0"); }
+    // Dispatches, the window presenting what is due, until condition holds.
+    bool PresentUntil(WaylandWindow& window, const std::function<bool()>& condition) {
+        return ::DispatchUntil(display_, condition, [&] { PresentIfDue(window); });
+    }
+    // Draws the track-like figures of these tests.
+    static void Figures(DrawingSurface& surface) {
+        surface.Line({clBlue, pmCopy}, 120, 120, 150, 135);
+        surface.Line({clRed, pmCopy}, 290, 40, 170, 199);
+        surface.Ellipse({clWhite, pmXor}, {clWhite}, 147, 130, 154, 137);
+    }
+    // The first pixel where the canvas is not the reference's 1x pixels as blocks; "" when none.
+    static std::string BlocksDiffer(const PixelCanvas& canvas, const PixelCanvas& reference) {
+        const ScaledArea& area = canvas.Area();
+        for (int y = 0; y < reference.Height(); ++y)
+            for (int x = 0; x < reference.Width(); ++x)
+                for (int py = area.y.Edge(y); py < area.y.Edge(y + 1); ++py)
+                    for (int px = area.x.Edge(x); px < area.x.Edge(x + 1); ++px)
+                        if (canvas.Pixel(px, py) != reference.Pixel(x, y))
+                            return "(" + std::to_string(px) + ", " + std::to_string(py) + ") of the unit (" + std::to_string(x) + ", " +
+                                   std::to_string(y) + ")";
+        return "";
+    }
+};
+
+// On an output of scale 2, the window's buffer has twice its size in pixels and shows, pixel for
+// pixel, the canvas at that scale; when the output's scale changes while the window is up, the
+// window follows it, its figures kept as the same 1x pixels at the new scale.
+TEST_F(WaylandWindowScaleTest, DrawsAtItsOutputsScaleAndFollowsIt) {
+    ASSERT_TRUE(sway_.Command("output HEADLESS-1 scale 2"));
+    WaylandWindow window(display_, "Corvane", 300, 200, clBtnFace);
+    ASSERT_EQ(Shown(window), "");
+    ASSERT_TRUE(PlaceFloating());
+    ASSERT_TRUE(PresentUntil(window, [&] { return window.Canvas().Area().scale.Value() == 240 && window.Canvas().Area().x.Units() == 300; }))
+        << window.Canvas().Area().scale.Value() << " " << window.Canvas().Area().x.Units();
+    PixelCanvas reference(300, 200, clBtnFace);
+    Figures(reference);
+    Figures(window.Canvas());
+    EXPECT_EQ(window.Canvas().Width(), 2 * 300);
+    EXPECT_EQ(window.Canvas().Height(), 2 * 200);
+    EXPECT_EQ(Shown(window), "");
+    EXPECT_EQ(BlocksDiffer(window.Canvas(), reference), "");
+
+    for (int scale : {1, 2}) {
+        ASSERT_TRUE(sway_.Command("output HEADLESS-1 scale " + std::to_string(scale)));
+        ASSERT_TRUE(PlaceFloating());
+        EXPECT_TRUE(PresentUntil(window, [&] { return window.Canvas().Area().scale.Value() == scale * 120; })) << "at scale " << scale;
+        EXPECT_EQ(window.Canvas().Width(), scale * 300);
+        EXPECT_EQ(Shown(window), "") << "at scale " << scale;
+        EXPECT_EQ(BlocksDiffer(window.Canvas(), reference), "") << "at scale " << scale;
+    }
+}
+
+}  // namespace

@@ -15,6 +15,12 @@ PixelCanvas::PixelCanvas(int width, int height, TColor background, SurfaceScale 
       pixels_(static_cast<std::size_t>(width_) * height_, PixelOf(background)),
       painted_{0, 0, width_, height_} {}
 
+PixelCanvas::PixelCanvas(const PixelCanvas& other, SurfaceScale scale)
+    : PixelCanvas(other.area_.x.Units(), other.area_.y.Units(), clBlack, scale) {
+    for (int y = 0; y < area_.y.Units(); ++y)
+        for (int x = 0; x < area_.x.Units(); ++x) Put(x, y, other.Pixel(other.area_.x.Edge(x), other.area_.y.Edge(y)), pmCopy);
+}
+
 PixelCanvas::Edges PixelCanvas::Edges::Within(const Edges& other) const {
     return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right), std::min(bottom, other.bottom)};
 }

@@ -25,6 +25,9 @@ class PixelCanvas : public DrawingSurface {
 public:
     // A picture of width × height units, of the background colour.
     PixelCanvas(int width, int height, TColor background, SurfaceScale scale = {});
+    // The picture of another canvas at a new scale: each unit the colour its old block starts
+    // with, so that lines and ellipses, which are blocks of their units, are the same figures.
+    PixelCanvas(const PixelCanvas& other, SurfaceScale scale);
 
     // Where the layout's units lie on the picture.
     const ScaledArea& Area() const { return area_; }

@@ -77,6 +77,7 @@ void WaylandDisplay::Release() {
     if (frames && wl_display_get_error(display) != EPROTO) libdecor_unref(frames);
     frames = nullptr;
     if (relativePointers) zwp_relative_pointer_manager_v1_destroy(relativePointers), relativePointers = nullptr;
+    outputs.Clear();
     if (shm) wl_shm_destroy(shm), shm = nullptr;
     if (compositor) wl_compositor_destroy(compositor), compositor = nullptr;
     if (registry_) wl_registry_destroy(registry_), registry_ = nullptr;
@@ -95,12 +96,14 @@ void WaylandDisplay::Announce(void* data, wl_registry* registry, uint32_t name, 
     else if (std::strcmp(interface, wl_seat_interface.name) == 0 && version >= kOldestSeat) {
         if (self.keepSeat_) self.KeepSeat(name, version);
         else self.unkeptSeats_.push_back({name, version});
-    }
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0)
+        self.outputs.Add(registry, name, version);
 }
 
 void WaylandDisplay::Remove(void* data, wl_registry*, uint32_t name) {
     auto& self = *static_cast<WaylandDisplay*>(data);
     std::erase_if(self.unkeptSeats_, [name](const Global& seat) { return seat.name == name; });
+    self.outputs.Remove(name);
     if (self.gone_) self.gone_(name);
 }
 

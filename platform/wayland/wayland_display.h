@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "wayland_outputs.h"
+
 struct zwp_relative_pointer_manager_v1;
 
 class WaylandDisplay {
@@ -29,6 +31,8 @@ public:
     // The pointers' unaccelerated motion; none where the compositor does not offer it.
     zwp_relative_pointer_manager_v1* relativePointers = nullptr;
     libdecor* frames = nullptr;
+    // Every output with its scale.
+    WaylandOutputs outputs;
 
     // Hands each seat the compositor announces to keep, bound, with its global's name (the seats
     // announced before, at once), and the name of each global the compositor takes back to gone.

@@ -28,9 +28,10 @@ void WaylandErrorBox::Present() {
     if (Changed()) window_.Present();
 }
 
-// On the plain background of a new canvas, at its scale.
+// On a new canvas, at its scale.
 void WaylandErrorBox::Draw() {
     PixelCanvas& canvas = window_.Canvas();
     CanvasPainter painter(canvas, fonts_, canvas.Area(), {0, 0, canvas.Width(), canvas.Height()});
+    painter.Fill(clBtnFace, 0, 0, canvas.Area().x.Units(), canvas.Area().y.Units());
     painter.Text(TFont{}, clWindowText, kMargin, kMargin, message_);
 }

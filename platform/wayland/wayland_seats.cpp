@@ -136,7 +136,7 @@ struct WaylandSeats::Seat {
 };
 
 WaylandSeats::WaylandSeats(WaylandDisplay& display, std::function<bool(wl_surface*)> ours)
-    : display_(display), ours_(std::move(ours)), image_(display.shm) {
+    : display_(display), ours_(std::move(ours)), image_(display.shm, display.outputs) {
     display_.KeepSeats([this](uint32_t name, wl_seat* seat) { seats_.push_back(std::make_unique<Seat>(*this, name, seat)); },
                        [this](uint32_t name) {
                            // A seat that goes stops its devices.

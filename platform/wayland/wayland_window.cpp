@@ -1,6 +1,8 @@
 // The window's frame, size and content, committed once a frame at most.
 #include "wayland_window.h"
 
+#include <algorithm>
+
 namespace {
 
 // The desktop entry's id, which desktops match the window's app id against.
@@ -21,6 +23,9 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const std::string& title, 
         callbacks.configure = Configure, callbacks.close = Close, callbacks.commit = Commit;
         return callbacks;
     }();
+    static const wl_surface_listener surfaceListener = {.enter = Enter, .leave = Leave};
+    wl_surface_add_listener(surface_, &surfaceListener, this);
+    display.outputs.Follow(this, [this] { FollowOutputs(); });
     frame_ = libdecor_decorate(display.frames, surface_, &frameInterface, this);
     libdecor_frame_set_title(frame_, title.c_str());
     libdecor_frame_set_app_id(frame_, kAppId);
@@ -28,6 +33,7 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const std::string& title, 
 }
 
 WaylandWindow::~WaylandWindow() {
+    display_.outputs.Unfollow(this);
     if (frameCallback_) wl_callback_destroy(frameCallback_);
     libdecor_frame_unref(frame_);
     wl_surface_destroy(surface_);
@@ -46,7 +52,7 @@ void WaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* con
     self.width_ = width, self.height_ = height;
     self.configured_ = true;
     if (resized) {
-        self.canvas_ = std::make_unique<PixelCanvas>(width, height, self.background_);
+        self.canvas_ = std::make_unique<PixelCanvas>(width, height, self.background_, self.scale_);
         if (self.onResize) self.onResize();
     }
     // The new state takes effect with the next commit, which must come even with nothing new.
@@ -71,6 +77,29 @@ void WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32_t) {
     self.presentDue_ = self.Unpresented();
 }
 
+void WaylandWindow::Enter(void* data, wl_surface*, wl_output* output) {
+    auto& self = *static_cast<WaylandWindow*>(data);
+    if (const std::uint32_t name = self.display_.outputs.NameOf(output)) self.outputs_.push_back(name);
+    self.FollowOutputs();
+}
+
+void WaylandWindow::Leave(void* data, wl_surface*, wl_output* output) {
+    auto& self = *static_cast<WaylandWindow*>(data);
+    std::erase(self.outputs_, self.display_.outputs.NameOf(output));
+    self.FollowOutputs();
+}
+
+void WaylandWindow::FollowOutputs() {
+    int largest = 0;
+    for (std::uint32_t name : outputs_) largest = std::max(largest, display_.outputs.ScaleOf(name));
+    const SurfaceScale scale = SurfaceScale::In120ths(std::max(largest, 1) * SurfaceScale::kOne);
+    if (scale == scale_) return;
+    scale_ = scale;
+    canvas_ = std::make_unique<PixelCanvas>(*canvas_, scale);
+    wholeStale_ = true;
+    if (onResize) onResize();
+}
+
 bool WaylandWindow::Unpresented() const { return wholeStale_ || !canvas_->Damage().empty(); }
 
 bool WaylandWindow::Present() {
@@ -81,6 +110,10 @@ bool WaylandWindow::Present() {
     if (damage.empty()) return false;
     buffers_.Changed(*canvas_, damage);
     ShmBuffer& buffer = buffers_.Take(*canvas_);
+    if (const int bufferScale = scale_.Value() / SurfaceScale::kOne; bufferScale != bufferScale_) {
+        wl_surface_set_buffer_scale(surface_, bufferScale);
+        bufferScale_ = bufferScale;
+    }
     wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
     buffer.Attached();
     for (const auto& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);

@@ -1,8 +1,9 @@
 // A top-level Wayland window whose content is a canvas in memory: its frame from the frame
 // library, titled, with the desktop entry's id as its app id, of the size the compositor gives
-// it (the asked size where it leaves that to the window). What the canvas changed reaches the
-// compositor at the next Present: only the changed rectangles, copied into a released buffer,
-// and at most one commit per frame callback.
+// it (the asked size where it leaves that to the window), at the largest scale of the outputs it
+// is on (1 before it is on any). What the canvas changed reaches the compositor at the next
+// Present: only the changed rectangles, copied into a released buffer, and at most one commit
+// per frame callback.
 #pragma once
 
 #include <functional>
@@ -26,7 +27,9 @@ public:
     PixelCanvas& Canvas() { return *canvas_; }
     // The surface the compositor's input events name.
     wl_surface* Surface() const { return surface_; }
-    // Called when the compositor gives the window a new size: the canvas is new, plain background.
+    // Called when the compositor gives the window a new size (the canvas is new, plain
+    // background) or the window a new scale (the canvas is new, its old picture at the new
+    // scale): what is not lines or ellipses is to be painted again.
     std::function<void()> onResize;
     // Called when the user closes the window.
     std::function<void()> onClose;
@@ -46,10 +49,17 @@ private:
     static void Close(libdecor_frame*, void* data);
     static void Commit(libdecor_frame*, void* data);
     static void FrameDone(void* data, wl_callback*, uint32_t);
+    static void Enter(void* data, wl_surface*, wl_output* output);
+    static void Leave(void* data, wl_surface*, wl_output* output);
+    // Takes the largest scale of the outputs the surface is on, when it is another.
+    void FollowOutputs();
 
     WaylandDisplay& display_;
     TColor background_;
     int width_, height_;  // asked for, until the compositor says otherwise
+    SurfaceScale scale_;
+    std::vector<std::uint32_t> outputs_;  // the names of the outputs the surface is on
+    int bufferScale_ = 1;                 // as the compositor was last told
     wl_surface* surface_;
     libdecor_frame* frame_ = nullptr;
     std::unique_ptr<PixelCanvas> canvas_;
