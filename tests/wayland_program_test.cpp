@@ -7,11 +7,15 @@
 
 #include "log_records.h"
 #include "running_program.h"
+#include "uniform_blocks.h"
 
 #include <linux/input-event-codes.h>
 #include <wayland-client-protocol.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <map>
 
 namespace {
 
@@ -42,6 +46,36 @@ TEST_F(WaylandProgramTest, WindowAndTheFirstSeatsTrack) {
     ASSERT_TRUE(run.sway.Command("seat * hide_cursor 100"));
     EXPECT_TRUE(run.WaitForPixel(130, 125, 0x0000FF));
     EXPECT_TRUE(run.WaitForPixel(152, 134, kMarkerInterior));
+    EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
+}
+
+// On an output of scale 2 the window is drawn at the output's own pixels: the track's trail and
+// marker are their 1x pixels as 2 x 2 blocks, and the memo's text is rendered at twice its size,
+// not doubled (few of the 2 x 2 blocks it inks are one colour; at 1x enlarged, all would be).
+TEST_F(WaylandProgramTest, AtScaleTwoTheTrackIsItsPixelsDoubledAndTheTextRenderedAtTwiceItsSize) {
+    ASSERT_TRUE(run.sway.Command("output HEADLESS-1 scale 2"));
+    run.devices.AddTo("seat0");
+    run.Start();
+    const std::size_t before = FocusWith("seat0", 1);
+    for (int i = 0; i < 3; ++i) run.devices.Move("seat0", 10, 5);
+    ASSERT_TRUE(run.WaitForRecords(before + 3));
+    ASSERT_TRUE(run.sway.Command("seat * hide_cursor 100"));
+    // The trail's pixel (130, 125) and the marker's interior at (152, 134), as 2 x 2 blocks.
+    for (auto [x, y, color] : {std::tuple{130, 125, 0x0000FFu}, std::tuple{152, 134, kMarkerInterior}})
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) EXPECT_TRUE(run.WaitForPixel(2 * x + dx, 2 * y + dy, color));
+
+    // The memo's inside, within its sunken edge, at (12, 10) of 369 x 101 units.
+    const Screenshot shot = run.sway.TakeScreenshot();
+    std::map<std::uint32_t, int> colours;
+    for (int y = 20; y < 20 + 202; ++y)
+        for (int x = 24; x < 24 + 738; ++x) ++colours[shot.Pixel(x, y)];
+    const std::uint32_t background = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const BlockCount blocks = UniformBlocks([&](int x, int y) { return shot.Pixel(x, y); }, 24, 20, 738, 202, background);
+    EXPECT_GT(blocks.inked, 500);
+    EXPECT_LT(blocks.Share(), 0.5) << blocks.uniform << " of " << blocks.inked << " 2x2 blocks of the memo's text one colour";
+    std::printf("sway at scale 2: %d of %d 2x2 blocks of the memo's text one colour (%.1f %%)\n", blocks.uniform, blocks.inked,
+                100 * blocks.Share());
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
 }
 
