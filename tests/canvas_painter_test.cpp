@@ -1,7 +1,9 @@
 // The Wayland driver paints the controls on its canvas in memory with exactly the pixels the X11
 // driver paints on a real X server, at every scale, and nothing outside the rectangle it is
-// given; what a scaled control must look like.
+// given; what a scaled control must look like; a memo brought up to date by moving its rows and
+// drawing the new ones shows what it shows painted whole.
 #include "canvas_painter.h"
+#include "memo_view.h"
 
 // clang-format off: Xlib's macros break GoogleTest's headers when they come first.
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "uniform_blocks.h"
@@ -300,3 +303,243 @@ TEST_F(CanvasPainterTest, PaintsNothingOutsideItsClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver's picture to paint on at a scale, with the painter that paints on it, and its pixels
+// row by row.
+class PaintedSurface {
+public:
+    virtual ~PaintedSurface() = default;
+    virtual ControlPainter& Painter() = 0;
+    virtual int Width() const = 0;
+    virtual std::vector<std::uint32_t> Pixels() const = 0;
+};
+
+// The X11 painter's: a pixmap of width × height units, of the background colour at first.
+class XPicture : public PaintedSurface {
+public:
+    XPicture(Connection& connection, int width, int height, SurfaceScale scale)
+        : display_(connection.display),
+          area_(scale, width, height),
+          pixmap_(XCreatePixmap(display_, connection.Root(), static_cast<unsigned>(area_.x.Pixels()), static_cast<unsigned>(area_.y.Pixels()),
+                                static_cast<unsigned>(DefaultDepth(display_, connection.screen)))),
+          gc_(XCreateGC(display_, pixmap_, 0, nullptr)),
+          text_(XftDrawCreate(display_, pixmap_, DefaultVisual(display_, connection.screen), DefaultColormap(display_, connection.screen))),
+          painter_(connection, pixmap_, text_, gc_, area_) {
+        painter_.Fill(kBackground, 0, 0, width, height);
+    }
+    ~XPicture() override {
+        XftDrawDestroy(text_);
+        XFreeGC(display_, gc_);
+        XFreePixmap(display_, pixmap_);
+    }
+    ControlPainter& Painter() override { return painter_; }
+    int Width() const override { return area_.x.Pixels(); }
+    std::vector<std::uint32_t> Pixels() const override {
+        const int width = area_.x.Pixels(), height = area_.y.Pixels();
+        XImage* image = XGetImage(display_, pixmap_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+private:
+    Display* display_;
+    const ScaledArea area_;
+    Pixmap pixmap_;
+    GC gc_;
+    XftDraw* text_;
+    X11ControlPainter painter_;
+};
+
+// The canvas painter's: a control of width × height units in the middle of a larger canvas, its
+// painter clipped to the control, or to the clip given.
+class CanvasPicture : public PaintedSurface {
+public:
+    CanvasPicture(GlyphFonts& fonts, int width, int height, SurfaceScale scale, std::optional<PixelRect> clip = std::nullopt)
+        : canvas_(width + 2 * kMargin, height + 2 * kMargin, kBackground, scale),
+          area_(canvas_.Area().Part(kMargin, kMargin, width, height)),
+          painter_(canvas_, fonts, area_, clip.value_or(PixelRect{area_.x.Start(), area_.y.Start(), area_.x.Pixels(), area_.y.Pixels()})) {}
+    ControlPainter& Painter() override { return painter_; }
+    PixelCanvas& Canvas() { return canvas_; }
+    int Width() const override { return canvas_.Width(); }
+    std::vector<std::uint32_t> Pixels() const override {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < canvas_.Height(); ++y) pixels.insert(pixels.end(), canvas_.Row(y), canvas_.Row(y) + canvas_.Width());
+        return pixels;
+    }
+
+private:
+    PixelCanvas canvas_;
+    const ScaledArea area_;
+    CanvasPainter painter_;
+};
+
+// Paints through another painter, counting the rows of text drawn and the moves.
+class CountingPainter : public ControlPainter {
+public:
+    explicit CountingPainter(ControlPainter& painter) : painter_(painter) {}
+    void Fill(TColor color, int x, int y, int width, int height) override { painter_.Fill(color, x, y, width, height); }
+    void Text(const TFont& font, TColor color, int x, int top, std::string_view text) override {
+        ++texts;
+        painter_.Text(font, color, x, top, text);
+    }
+    int Ascent(const TFont& font) override { return painter_.Ascent(font); }
+    int Descent(const TFont& font) override { return painter_.Descent(font); }
+    TextExtents Measure(const TFont& font, std::string_view text) override { return painter_.Measure(font, text); }
+    const CharWidths& Widths(const TFont& font) override { return painter_.Widths(font); }
+    bool ScrollUp(int x, int y, int width, int height, int distance) override {
+        ++scrolls;
+        return painter_.ScrollUp(x, y, width, height, distance);
+    }
+    bool Scaled() const override { return painter_.Scaled(); }
+
+    int texts = 0, scrolls = 0;
+
+private:
+    ControlPainter& painter_;
+};
+
+constexpr int kMemoRows = 5;  // the memo is as high as these rows and a little more
+constexpr int kMemoWidth = 300;
+const String kRecord =
+    "Mouse: num 1, usFlags=0000 ulButtons=0000 usButtonFlags=0000 usButtonData=0000 ulRawButtons=0000 lLastX=0005 "
+    "lLastY=fffffffd ulExtraInformation=0000";
+const std::vector<String> kFull = {"0 4  Mouse", "Amouse[0] = 4", "1 6  Mouse", "Amouse[1] = 6", "2 5  Keyboard", "3 7  Keyboard"};
+
+// A glyph of the serif font whose ink rises above the font's ascent, out of its row; and a font
+// whose 'j' reaches further left of its pen than the margin between the text and the memo's edge.
+const char* const kAboveTheRow = "\xc7\xba";
+const TFont kLargeSerif{.Name = "DejaVu Serif", .Height = -30};
+
+struct MemoStep {
+    std::vector<String> added;
+    // Whether the paint after the entries were added paints the memo whole (at 1× and 2×): none
+    // where either may be right (it depends on the font's ink).
+    std::optional<bool> whole;
+};
+
+struct ScrollCase {
+    const char* name;
+    std::vector<String> before;  // the memo's entries at its first paint, which is whole
+    std::vector<MemoStep> steps;
+    bool enabled = false;  // the program's memo is disabled
+    TFont font = {};
+};
+
+const ScrollCase kScrollCases[] = {
+    {"a row into a full memo", kFull, {{{"Mouse: num 1"}, false}}},
+    {"an entry that wraps", kFull, {{{kRecord}, false}}},
+    {"an entry that ends in a line end, its last row empty", kFull, {{{kRecord + "\r\n"}, false}}, true},
+    {"rows that overfill a memo not yet full", {"0 4  Mouse"}, {{{"a", "b", "c", "d", "e"}, false}}},
+    {"rows below a memo's few", {"0 4  Mouse"}, {{{"a", "b"}, false}}},
+    {"more rows than the memo shows", {"0 4  Mouse", "1 6  Mouse"}, {{{"a", "b", kRecord, "c", "d"}, true}}},
+    {"paint after paint", kFull, {{{"a"}, false}, {{kRecord, "b"}, false}, {{}, false}, {{"c", "d", "e", "f", "g", "h"}, true}, {{"i"}, false}}},
+    {"a row of other than ASCII", kFull, {{{"Maus \xc3\x9c\xc3\xa9 \xe2\x82\xac jq"}, std::nullopt}, {{"a"}, std::nullopt}}},
+    {"a row whose ink rises out of its place, until it has scrolled away",
+     kFull,
+     {{{kAboveTheRow}, true}, {{"a", "b", "c", "d"}, true}, {{"e"}, true}, {{"f"}, std::nullopt}},
+     false,
+     kSerif},
+    {"a font whose ink reaches into the edge", kFull, {{{"jab"}, true}, {{"a"}, true}}, true, kLargeSerif},
+};
+
+std::unique_ptr<TMemo> MakeMemo(const ScrollCase& c, GlyphFonts& fonts) {
+    const int rowHeight = fonts.Font(c.font).Ascent() + fonts.Font(c.font).Descent();
+    auto memo = std::make_unique<TMemo>();
+    memo->Font = c.font;
+    memo->Width = kMemoWidth;
+    // The edge, the rows, and part of another row that the memo does not show.
+    memo->Height = 2 * 2 + kMemoRows * rowHeight + rowHeight / 2;
+    memo->Enabled = c.enabled;
+    for (const String& entry : c.before) memo->Lines->Add(entry);
+    return memo;
+}
+
+// The rows of the memo's entries from the first given, as many as it shows.
+int Rows(ControlPainter& painter, const TMemo& memo, int firstEntry = 0) {
+    const MemoBox box = MemoBoxOf(painter, memo);
+    return static_cast<int>(MemoRows(*memo.Lines, painter.Widths(memo.Font), box.textWidth, box.rows, firstEntry).size());
+}
+
+// The first difference between two pictures of a width, or nothing.
+std::string Difference(const std::vector<std::uint32_t>& whole, const std::vector<std::uint32_t>& inSteps, int width) {
+    for (std::size_t i = 0; i < whole.size() && i < inSteps.size(); ++i)
+        if (whole[i] != inSteps[i]) {
+            std::ostringstream text;
+            text << std::hex << "at " << Where(static_cast<int>(i) % width, static_cast<int>(i) / width) << " painted whole " << whole[i]
+                 << ", in steps " << inSteps[i];
+            return text.str();
+        }
+    return whole.size() == inSteps.size() ? "" : "pictures of different sizes";
+}
+
+}  // namespace
+
+// Each driver's memo painted at first, then brought up to date after entries came, step by
+// step, at each scale: after each paint, the same pixels as the memo painted whole with the
+// same entries. At 1× and 2× a paint draws only the new entries' rows, unless they fill the memo
+// or a row's ink leaves its place; at 1.5× the rows' edges round apart, and the memo is painted
+// whole whenever rows would move.
+TEST_F(CanvasPainterTest, MemoBroughtUpToDateEqualsTheMemoPaintedWhole) {
+    // The fonts are as the cases that leave their places take them.
+    const GlyphFont& serif = fonts_.Font(kSerif);
+    ASSERT_GT(serif.Measure(kAboveTheRow).y, serif.Ascent());
+    ASSERT_GT(fonts_.Font(kLargeSerif).Measure("j").x, 2);
+    using MakeSurface = std::function<std::unique_ptr<PaintedSurface>(int width, int height, SurfaceScale scale)>;
+    const std::pair<const char*, MakeSurface> drivers[] = {
+        {"X11", [&](int width, int height, SurfaceScale scale) { return std::make_unique<XPicture>(connection_, width, height, scale); }},
+        {"canvas", [&](int width, int height, SurfaceScale scale) { return std::make_unique<CanvasPicture>(fonts_, width, height, scale); }},
+    };
+    for (SurfaceScale scale : kScales)
+        for (const ScrollCase& c : kScrollCases)
+            for (const auto& [driver, make] : drivers) {
+                SCOPED_TRACE(std::string(driver) + " " + ScaleName(scale) + ": " + c.name);
+                const std::unique_ptr<TMemo> memo = MakeMemo(c, fonts_), whole = MakeMemo(c, fonts_);
+                const std::unique_ptr<PaintedSurface> surface = make(memo->Width, memo->Height, scale);
+                MemoView view;
+                view.Paint(surface->Painter(), *memo);
+                for (std::size_t s = 0; s < c.steps.size(); ++s) {
+                    const MemoStep& step = c.steps[s];
+                    const int firstNew = memo->Lines->Count();
+                    for (const String& entry : step.added) memo->Lines->Add(entry), whole->Lines->Add(entry);
+                    CountingPainter counting(surface->Painter());
+                    view.Paint(counting, *memo);
+                    if (step.whole && scale.Integral()) {
+                        EXPECT_EQ(counting.texts, *step.whole ? Rows(counting, *memo) : Rows(counting, *memo, firstNew)) << "step " << s;
+                        EXPECT_LE(counting.scrolls, 1) << "step " << s;
+                    }
+                    const std::unique_ptr<PaintedSurface> wholeSurface = make(whole->Width, whole->Height, scale);
+                    PaintMemo(wholeSurface->Painter(), *whole);
+                    EXPECT_EQ(Difference(wholeSurface->Pixels(), surface->Pixels(), surface->Width()), "") << "step " << s;
+                }
+            }
+}
+
+// A memo cut by its clip (a window smaller than the layout) cannot move rows it does not hold:
+// it is painted whole within the clip, and nothing outside it.
+TEST_F(CanvasPainterTest, MemoCutByItsClipIsPaintedWhole) {
+    const ScrollCase& c = kScrollCases[0];
+    const std::unique_ptr<TMemo> memo = MakeMemo(c, fonts_), whole = MakeMemo(c, fonts_);
+    whole->Lines->Add("Mouse: num 1");
+    const int rowHeight = fonts_.Font(c.font).Ascent() + fonts_.Font(c.font).Descent();
+    // The clip leaves out the memo's lowest rows and its right part.
+    const PixelRect clip{kMargin, kMargin, memo->Width / 2, memo->Height - 2 * rowHeight};
+    CanvasPicture wholeSurface(fonts_, memo->Width, memo->Height, {}, clip), surface(fonts_, memo->Width, memo->Height, {}, clip);
+    PaintMemo(wholeSurface.Painter(), *whole);
+    MemoView view;
+    view.Paint(surface.Painter(), *memo);
+    surface.Canvas().TakeDamage();
+    memo->Lines->Add("Mouse: num 1");
+    CountingPainter counting(surface.Painter());
+    view.Paint(counting, *memo);
+    EXPECT_EQ(counting.scrolls, 1);
+    EXPECT_EQ(counting.texts, kMemoRows) << "painted whole";
+    EXPECT_EQ(Difference(wholeSurface.Pixels(), surface.Pixels(), surface.Width()), "");
+    for (const PixelRect& rect : surface.Canvas().TakeDamage())
+        EXPECT_TRUE(rect.x >= clip.x && rect.y >= clip.y && rect.x + rect.width <= clip.x + clip.width && rect.y + rect.height <= clip.y + clip.height)
+            << "damage at " << Where(rect.x, rect.y) << " of " << rect.width << " x " << rect.height;
+}

@@ -128,6 +128,51 @@ TEST(MainWindow, MemoShowsItsNewestRowsInGreyAtTheBottom) {
         ASSERT_TRUE((pixel >> 16 & 0xFF) >= 0x80 && (pixel >> 8 & 0xFF) >= 0x80 && (pixel & 0xFF) >= 0x80) << std::hex << pixel;
 }
 
+// The memo moves its rows up as new ones come; where the rows it moves stand under another
+// window, the server has nothing to copy, and the memo paints them again: what shows of it is
+// what painting it whole shows.
+TEST(MainWindow, MemoRowsMovedFromUnderAnotherWindowArePaintedAgain) {
+    InProcessProgram& program = InProcessProgram::Get();
+    TMemo& memo = *program.Form().Memo1;
+    Display* display = program.Client().display();
+    Window window = 0;
+    for (Window child : program.Client().Children(program.FormWindow()))
+        if (program.Client().GetGeometry(child).width == memo.Width) window = child;
+    ASSERT_NE(window, 0u);
+    for (int i = 0; i < 20; ++i) memo.Lines->Add("row " + std::to_string(i));
+    program.Pump();
+
+    // Another window over the memo's lower half.
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    const int uncovered = memo.Height / 2;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y + uncovered, static_cast<unsigned>(memo.Width),
+                                       static_cast<unsigned>(memo.Height - uncovered), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    program.Pump();
+
+    memo.Lines->Add("row 20");
+    program.Pump();
+    const XClient::Picture moved = program.Client().Pixels(window, 0, 0, memo.Width, uncovered);
+    // Cleared, the memo is exposed and painted whole.
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    program.Pump();
+    const XClient::Picture whole = program.Client().Pixels(window, 0, 0, memo.Width, uncovered);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    program.Pump();
+    const auto difference = std::mismatch(whole.begin(), whole.end(), moved.begin());
+    EXPECT_EQ(difference.first, whole.end()) << "differs at (" << (difference.first - whole.begin()) % memo.Width << ", "
+                                             << (difference.first - whole.begin()) / memo.Width << ")";
+}
+
 TEST(MainWindow, OpensWithItsCaptionFrameAndIconAndTakesTheFocus) {
     InProcessProgram& program = InProcessProgram::Get();
     XClient& client = program.Client();

@@ -1,5 +1,6 @@
 // The memo's row layout on a table of cases: wrapping at spaces, words longer than a row, line
-// ends, rows that just fit, more rows than the memo shows, and an empty memo.
+// ends, rows that just fit, more rows than the memo shows, an empty memo, and the rows of the
+// newer entries alone.
 #include <gtest/gtest.h>
 
 #include "memo_layout.h"
@@ -22,6 +23,7 @@ struct LayoutCase {
     std::vector<String> entries;
     int width, visibleRows;
     std::vector<std::string> rows;
+    int firstEntry = 0;
 };
 
 class MemoLayout : public testing::TestWithParam<LayoutCase> {};
@@ -31,7 +33,7 @@ TEST_P(MemoLayout, ShowsTheNewestRows) {
     TMemoLines lines;
     for (const String& entry : c.entries) lines.Add(entry);
     std::vector<std::string> rows;
-    for (std::string_view row : MemoRows(lines, TestWidths(), c.width, c.visibleRows)) rows.emplace_back(row);
+    for (std::string_view row : MemoRows(lines, TestWidths(), c.width, c.visibleRows, c.firstEntry)) rows.emplace_back(row);
     EXPECT_EQ(rows, c.rows);
 }
 
@@ -64,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"OlderEntryCutAtTheTop", {"old", "abcdefghij"}, 5, 3, {"old", "abcde", "fghij"}},
         LayoutCase{"WrappedEntryCutAtTheTop", {"old", "abcdefghij"}, 5, 1, {"fghij"}},
         LayoutCase{"RecordsWithEmptyRows", {"a\r\n", "b\r\n", "c\r\n"}, 5, 3, {"", "c", ""}},
-        LayoutCase{"NoRowsAsked", {"a"}, 5, 0, {}}),
+        LayoutCase{"NoRowsAsked", {"a"}, 5, 0, {}},
+        LayoutCase{"EntriesFromTheFirstAsked", {"1", "abcdefg", "3"}, 5, 5, {"abcde", "fg", "3"}, 1},
+        LayoutCase{"NewestOfTheEntriesAsked", {"1", "abcdefg", "3"}, 5, 2, {"fg", "3"}, 1},
+        LayoutCase{"NoEntryFromTheFirstAsked", {"1", "2"}, 5, 3, {}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The rows are views into the store's own text, not copies of it.

@@ -27,6 +27,7 @@ TEST(MemoLines, KeepsTheNewestThousandOldestFirst) {
         TMemoLines lines;
         EXPECT_EQ(AddLines(lines, c.added), c.added);
         ASSERT_EQ(lines.Count(), c.added - c.firstKept);
+        EXPECT_EQ(lines.Added(), c.added);
         for (int i = 0; i < lines.Count(); ++i) ASSERT_EQ(lines[i], Line(c.firstKept + i)) << i;
     }
 }

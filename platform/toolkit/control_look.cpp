@@ -69,16 +69,35 @@ void PaintEdit(ControlPainter& painter, const TControl& edit) {
     painter.Text(edit.Font, edit.Enabled ? edit.Font.Color : clGrayText, kBorder + kMargin, kBorder + 1, edit.Caption());
 }
 
-void PaintMemo(ControlPainter& painter, const TMemo& memo) {
-    painter.Fill(memo.Enabled ? clWhite : clBtnFace, 0, 0, memo.Width, memo.Height);
-    Edge(painter, memo.Width, memo.Height, kSunken);
+MemoBox MemoBoxOf(ControlPainter& painter, const TMemo& memo) {
     const int rowHeight = RowHeight(painter, memo.Font);
-    const int textWidth = memo.Width - 2 * (kBorder + kMargin);
-    const int visible = std::max(1, (memo.Height - 2 * kBorder) / rowHeight);
-    const TColor color = memo.Enabled ? memo.Font.Color : clGrayText;
-    int top = kBorder;
-    for (std::string_view row : MemoRows(*memo.Lines, painter.Widths(memo.Font), textWidth, visible)) {
-        painter.Text(memo.Font, color, kBorder + kMargin, top, row);
-        top += rowHeight;
+    return {.textLeft = kBorder + kMargin,
+            .textWidth = memo.Width - 2 * (kBorder + kMargin),
+            .top = kBorder,
+            .rowHeight = rowHeight,
+            .rows = std::max(1, (memo.Height - 2 * kBorder) / rowHeight),
+            .insideLeft = kBorder,
+            .insideRight = memo.Width - kBorder,
+            .insideBottom = memo.Height - kBorder,
+            .background = memo.Enabled ? clWhite : clBtnFace,
+            .color = memo.Enabled ? memo.Font.Color : clGrayText};
+}
+
+std::vector<std::string_view> PaintMemo(ControlPainter& painter, const TMemo& memo) {
+    const MemoBox box = MemoBoxOf(painter, memo);
+    painter.Fill(box.background, 0, 0, memo.Width, memo.Height);
+    Edge(painter, memo.Width, memo.Height, kSunken);
+    std::vector<std::string_view> rows = MemoRows(*memo.Lines, painter.Widths(memo.Font), box.textWidth, box.rows);
+    int top = box.top;
+    for (std::string_view row : rows) {
+        painter.Text(memo.Font, box.color, box.textLeft, top, row);
+        top += box.rowHeight;
     }
+    return rows;
+}
+
+void PaintMemoRow(ControlPainter& painter, const TMemo& memo, const MemoBox& box, int place, std::string_view row) {
+    const int top = box.top + place * box.rowHeight;
+    painter.Fill(box.background, box.insideLeft, top, box.insideRight - box.insideLeft, box.rowHeight);
+    painter.Text(memo.Font, box.color, box.textLeft, top, row);
 }

@@ -47,11 +47,11 @@ void AddEntryRows(std::string_view entry, const CharWidths& widths, int width, s
 
 }  // namespace
 
-std::vector<std::string_view> MemoRows(const TMemoLines& lines, const CharWidths& widths, int width, int visibleRows) {
+std::vector<std::string_view> MemoRows(const TMemoLines& lines, const CharWidths& widths, int width, int visibleRows, int firstEntry) {
     const auto wanted = static_cast<std::size_t>(std::max(0, visibleRows));
     // Newest entry first; each entry's rows go in backwards, and the whole is turned round at the end.
     std::vector<std::string_view> rows, entryRows;
-    for (int entry = lines.Count() - 1; entry >= 0 && rows.size() < wanted; --entry) {
+    for (int entry = lines.Count() - 1; entry >= std::max(0, firstEntry) && rows.size() < wanted; --entry) {
         entryRows.clear();
         AddEntryRows(lines[entry], widths, width, entryRows);
         rows.insert(rows.end(), entryRows.rbegin(), entryRows.rend());

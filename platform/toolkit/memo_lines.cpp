@@ -11,6 +11,7 @@ void TMemoLines::Add(const String& line) {
         ring_[oldest_] = line;
         oldest_ = (oldest_ + 1) % kCapacity;
     }
+    ++added_;
     if (OnAdd) OnAdd();
 }
 

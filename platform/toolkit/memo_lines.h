@@ -18,10 +18,14 @@ public:
     int Count() const { return static_cast<int>(ring_.size()); }
     // An entry kept, counted from the oldest (0) to the newest (Count() - 1).
     const String& operator[](int index) const;
+    // The number of entries ever added, the ones no longer kept too: a painter that remembers it
+    // knows which entries are new since.
+    long long Added() const { return added_; }
 
     std::function<void()> OnAdd;
 
 private:
     std::vector<String> ring_;
     std::size_t oldest_ = 0;  // where the oldest entry stands in the ring
+    long long added_ = 0;
 };

@@ -49,6 +49,11 @@ void CanvasPainter::Text(const TFont& font, TColor color, int x, int top, std::s
     fonts_.Font(font, area_.scale).Draw(canvas_, color, area_.x.Edge(x), baseline, text);
 }
 
+// At an integer scale every edge is its units times the scale, so moved rows are the rows.
+bool CanvasPainter::ScrollUp(int x, int y, int width, int height, int distance) {
+    return area_.scale.Integral() && canvas_.ScrollUp(area_.Box(x, y, width, height), area_.scale.Pixels(distance));
+}
+
 TextExtents CanvasPainter::Measure(const TFont& font, std::string_view text) {
     const TextExtents unit = fonts_.Font(font).Measure(text);
     return area_.scale.IsOne() ? unit : LayoutExtents(unit, fonts_.Font(font, area_.scale).Measure(text), area_.scale);

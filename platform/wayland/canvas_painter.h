@@ -47,6 +47,8 @@ public:
     int Descent(const TFont& font) override { return fonts_.Font(font).Descent(); }
     TextExtents Measure(const TFont& font, std::string_view text) override;
     const CharWidths& Widths(const TFont& font) override { return fonts_.Widths(font); }
+    bool ScrollUp(int x, int y, int width, int height, int distance) override;
+    bool Scaled() const override { return !area_.scale.IsOne(); }
 
 private:
     PixelCanvas& canvas_;

@@ -73,6 +73,16 @@ void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
     AddDamage(area);
 }
 
+bool PixelCanvas::ScrollUp(const PixelRect& area, int distance) {
+    const Edges edges = Edges::Of(area), within = edges.Within(painted_);
+    if (within.left != edges.left || within.top != edges.top || within.right != edges.right || within.bottom != edges.bottom) return false;
+    for (int row = edges.top; row < edges.bottom - distance; ++row)
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row + distance) * width_ + edges.left, area.width,
+                    pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + edges.left);
+    AddDamage({edges.left, edges.top, edges.right, edges.bottom - distance});
+    return true;
+}
+
 namespace {
 
 // A channel times a coverage, both 0..255, rounded as the X server's compositing rounds it.

@@ -49,6 +49,9 @@ public:
     void SetClip(std::optional<PixelRect> clip);
     // A rectangle of one colour.
     void Fill(TColor color, int x, int y, int width, int height);
+    // Moves the pixels of a rectangle `distance` rows up within it; its bottom rows keep theirs.
+    // False, moving nothing, when the rectangle is not wholly within the clip.
+    bool ScrollUp(const PixelRect& area, int distance);
     // A colour laid over a pixel with a coverage of 0..255 (a glyph's), as the X server's
     // compositing lays Xft's glyphs; Touched says where, once a figure of these is done.
     void Blend(int x, int y, std::uint32_t pixel, unsigned coverage);

@@ -24,7 +24,7 @@ WaylandFormWindow::WaylandFormWindow(WaylandDisplay& display, GlyphFonts& fonts,
 
 void WaylandFormWindow::CreateChild(TControl& control) {
     std::size_t index = children_.size();
-    children_.push_back({&control, true});
+    children_.push_back({&control, true, {}});
     control.OnTextChanged = [this, index](TControl&) { children_[index].changed = anyChanged_ = true; };
 }
 
@@ -34,6 +34,7 @@ void WaylandFormWindow::Resized() {
         const ScaledArea box = ControlArea(*child.control);
         controls.push_back({box.x.Start(), box.y.Start(), box.x.Pixels(), box.y.Pixels()});
         child.changed = true;
+        child.memo.Lost();
     }
     window_->Canvas().ExcludeFromFigures(std::move(controls));
     labels_.ForEach([this](const TControl& label, const TRect& shown) { PaintLabel(label, shown); });
@@ -81,7 +82,7 @@ void WaylandFormWindow::PaintChild(ChildControl& child) {
     switch (control.Kind) {
     case ControlKind::Button: PaintButton(painter, control); break;
     case ControlKind::Edit: PaintEdit(painter, control); break;
-    case ControlKind::Memo: PaintMemo(painter, static_cast<const TMemo&>(control)); break;
+    case ControlKind::Memo: child.memo.Paint(painter, static_cast<const TMemo&>(control)); break;
     case ControlKind::Label: break;
     }
     child.changed = false;

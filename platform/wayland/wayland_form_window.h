@@ -6,6 +6,7 @@
 #include "canvas_painter.h"
 #include "driver.h"
 #include "form_controls.h"
+#include "memo_view.h"
 #include "wayland_window.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
     struct ChildControl {
         TControl* control;
         bool changed;
+        MemoView memo;  // for a memo: what the canvas shows of it
     };
     void CreateChild(TControl& control);
     // A new canvas: the background alone. Everything on it is painted again.

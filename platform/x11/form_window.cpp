@@ -34,6 +34,8 @@ WPARAM ShiftState(unsigned state) {
 Window WindowOf(const xcb_generic_event_t& event) {
     switch (EventType(event)) {
     case XCB_EXPOSE: return reinterpret_cast<const xcb_expose_event_t&>(event).window;
+    case XCB_GRAPHICS_EXPOSURE: return reinterpret_cast<const xcb_graphics_exposure_event_t&>(event).drawable;
+    case XCB_NO_EXPOSURE: return reinterpret_cast<const xcb_no_exposure_event_t&>(event).drawable;
     case XCB_MOTION_NOTIFY: return reinterpret_cast<const xcb_motion_notify_event_t&>(event).event;
     case XCB_CLIENT_MESSAGE: return reinterpret_cast<const xcb_client_message_event_t&>(event).window;
     case XCB_CONFIGURE_NOTIFY: return reinterpret_cast<const xcb_configure_notify_event_t&>(event).window;
@@ -117,7 +119,7 @@ void X11FormWindow::CreateChild(TControl& control) {
     XMapWindow(display, window);
     XftDraw* text = XftDrawCreate(display, window, DefaultVisual(display, connection_.screen), DefaultColormap(display, connection_.screen));
     std::size_t index = children_.size();
-    children_.push_back({&control, window, text, true});
+    children_.push_back({&control, window, text, true, {}});
     control.OnTextChanged = [this, index](TControl&) { children_[index].changed = anyChanged_ = true; };
 }
 
@@ -150,8 +152,7 @@ bool X11FormWindow::Handle(const xcb_generic_event_t& event) {
     if (window != window_) {
         for (auto& child : children_)
             if (window == child.window) {
-                auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
-                if (type == XCB_EXPOSE && expose.count == 0) PaintChild(child);
+                HandleChild(child, event);
                 return true;
             }
         return false;
@@ -196,6 +197,25 @@ bool X11FormWindow::Handle(const xcb_generic_event_t& event) {
     return true;
 }
 
+// A control's window shows nothing of what was painted where the server has cleared it, nor where
+// a memo's scroll found nothing to copy: it is painted whole, at once or at the next paint.
+void X11FormWindow::HandleChild(ChildControl& child, const xcb_generic_event_t& event) {
+    switch (EventType(event)) {
+    case XCB_EXPOSE:
+        if (reinterpret_cast<const xcb_expose_event_t&>(event).count == 0) {
+            child.memo.Lost();
+            PaintChild(child);
+        }
+        break;
+    case XCB_GRAPHICS_EXPOSURE:
+        if (reinterpret_cast<const xcb_graphics_exposure_event_t&>(event).count == 0) {
+            child.memo.Lost();
+            child.changed = anyChanged_ = true;
+        }
+        break;
+    }
+}
+
 void X11FormWindow::PaintChanged() {
     if (!anyChanged_) return;
     anyChanged_ = false;
@@ -235,7 +255,7 @@ void X11FormWindow::PaintChild(ChildControl& child) {
     switch (child.control->Kind) {
     case ControlKind::Button: PaintButton(painter, *child.control); break;
     case ControlKind::Edit: PaintEdit(painter, *child.control); break;
-    case ControlKind::Memo: PaintMemo(painter, static_cast<TMemo&>(*child.control)); break;
+    case ControlKind::Memo: child.memo.Paint(painter, static_cast<TMemo&>(*child.control)); break;
     case ControlKind::Label: break;
     }
     child.changed = false;

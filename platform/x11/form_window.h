@@ -6,6 +6,7 @@
 #include "x11_control_painter.h"
 #include "driver.h"
 #include "form_controls.h"
+#include "memo_view.h"
 #include "x_event_handler.h"
 
 #include <memory>
@@ -39,12 +40,14 @@ private:
         Window window;
         XftDraw* text;
         bool changed;
+        MemoView memo;  // for a memo: what its window shows
     };
     void CreateChild(TControl& control);
     void SetIcon();
     X11ControlPainter FormPainter();
     // Where a control's window stands in the form's.
     ScaledArea ControlArea(const TControl& control) const;
+    void HandleChild(ChildControl& child, const xcb_generic_event_t& event);
     void PaintChild(ChildControl& child);
     void PaintLabel(const TControl& label, const TRect& erase);
     void PaintExposed(const xcb_expose_event_t& expose);

@@ -16,6 +16,19 @@ void X11ControlPainter::Text(const TFont& font, TColor color, int x, int top, st
                       reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
 }
 
+// What the server cannot copy (parts of a window that are covered or off the screen) it reports
+// to the drawable's owner as graphics exposures, to be painted again.
+bool X11ControlPainter::ScrollUp(int x, int y, int width, int height, int distance) {
+    if (!area_.scale.Integral()) return false;
+    const PixelBox box = area_.Box(x, y, width, height);
+    const int pixels = area_.scale.Pixels(distance);
+    if (box.width <= 0 || box.height <= pixels) return true;
+    XSetFunction(connection_.display, gc_, GXcopy);
+    XCopyArea(connection_.display, drawable_, drawable_, gc_, box.x, box.y + pixels, static_cast<unsigned>(box.width),
+              static_cast<unsigned>(box.height - pixels), box.x, box.y);
+    return true;
+}
+
 TextExtents X11ControlPainter::Measure(const TFont& font, std::string_view text) {
     const TextExtents unit = Extents(connection_.Font(font), text);
     return area_.scale.IsOne() ? unit : LayoutExtents(unit, Extents(connection_.Font(font, area_.scale), text), area_.scale);

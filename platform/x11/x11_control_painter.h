@@ -17,6 +17,8 @@ public:
     int Descent(const TFont& font) override { return connection_.Font(font)->descent; }
     TextExtents Measure(const TFont& font, std::string_view text) override;
     const CharWidths& Widths(const TFont& font) override { return connection_.Widths(connection_.Font(font)); }
+    bool ScrollUp(int x, int y, int width, int height, int distance) override;
+    bool Scaled() const override { return !area_.scale.IsOne(); }
 
 private:
     TextExtents Extents(XftFont* font, std::string_view text);
