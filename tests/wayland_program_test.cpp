@@ -5,6 +5,7 @@
 
 #include "sway_program.h"
 
+#include "file_size_limit.h"
 #include "log_records.h"
 #include "running_program.h"
 #include "uniform_blocks.h"
@@ -132,6 +133,15 @@ TEST_F(WaylandProgramTest, SizesFarApartAndBack) {
     }
     EXPECT_EQ(run.Close(), 0) << run.program->Stderr();
     EXPECT_EQ(run.program->Stderr(), "");
+}
+
+// A window that cannot be drawn, its picture's memory file past a file-size limit, says why on
+// standard error, and the program ends with status 1.
+TEST_F(WaylandProgramTest, AWindowThatCannotBeDrawnSaysWhy) {
+    WithFileSizeLimit(100 * 1024, [&] { run.program = std::make_unique<ProgramProcess>(run.directory.Path(), "", run.sway.SocketPath()); });
+    EXPECT_EQ(run.program->Wait(), 1);
+    const std::string said = run.program->Stderr();
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), "Mistrel: cannot make a buffer for the window\n") << said;
 }
 
 // Buttons and wheels, a record a frame, with the kernel mode's flags and signs.

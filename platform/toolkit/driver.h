@@ -45,5 +45,19 @@ private:
 // Exception's Message, a standard exception's what(), or that its type is unknown.
 String CaughtExceptionMessage();
 
+// Runs a step of the platform's for the application: whatever it throws goes on as an Exception
+// with CaughtExceptionMessage's words, so that no failure of the platform's reaches the program
+// without them.
+template <typename Step>
+decltype(auto) AsException(Step&& step) {
+    try {
+        return step();
+    } catch (const Exception&) {
+        throw;
+    } catch (...) {
+        throw Exception(CaughtExceptionMessage());
+    }
+}
+
 // The driver of the platform this program was built for.
 std::unique_ptr<PlatformDriver> CreatePlatformDriver();

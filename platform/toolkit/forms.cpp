@@ -66,14 +66,14 @@ const PublishedNames::Handler& PublishedNames::FindHandler(const String& name) c
 TApplication::TApplication() : platform_(CreatePlatformDriver()) {}
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() { platform_->Initialize(*this); }
+void TApplication::Initialize() { AsException([&] { platform_->Initialize(*this); }); }
 
 void TApplication::Create(std::unique_ptr<TForm> form, const PublishedNames& names) {
     String resource = names.ClassName;
     for (char& c : resource) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     LoadLayout(*form, LayoutResource(resource), names);
     form->owner_ = this;
-    form->AttachWindow(platform_->CreateFormWindow(*form));
+    form->AttachWindow(AsException([&] { return platform_->CreateFormWindow(*form); }));
     TForm& created = *form;
     forms_.push_back(std::move(form));
     if (created.OnCreate) created.OnCreate(&created);
@@ -82,11 +82,13 @@ void TApplication::Create(std::unique_ptr<TForm> form, const PublishedNames& nam
 
 void TApplication::Run() {
     if (!MainForm) return;
-    MainForm->Show();
-    platform_->Run(*this);
+    AsException([&] {
+        MainForm->Show();
+        platform_->Run(*this);
+    });
 }
 
-void TApplication::ProcessMessages() { platform_->ProcessMessages(*this); }
+void TApplication::ProcessMessages() { AsException([&] { platform_->ProcessMessages(*this); }); }
 
 void TApplication::ShowException(Exception* error) { platform_->ShowError(error->Message); }
 
