@@ -136,12 +136,13 @@ TEST_F(WaylandProgramTest, SizesFarApartAndBack) {
 }
 
 // A window that cannot be drawn, its picture's memory file past a file-size limit, says why on
-// standard error, and the program ends with status 1.
+// standard error, and the program ends with status 1. Its first picture is of its own size, 688 x
+// 349: sway leaves the size to a window until it is mapped.
 TEST_F(WaylandProgramTest, AWindowThatCannotBeDrawnSaysWhy) {
     WithFileSizeLimit(100 * 1024, [&] { run.program = std::make_unique<ProgramProcess>(run.directory.Path(), "", run.sway.SocketPath()); });
     EXPECT_EQ(run.program->Wait(), 1);
     const std::string said = run.program->Stderr();
-    EXPECT_EQ(said.substr(0, said.find('\n') + 1), "Mistrel: cannot make a buffer for the window\n") << said;
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), "Mistrel: cannot make a 960,448-byte buffer for the window: File too large\n") << said;
 }
 
 // Buttons and wheels, a record a frame, with the kernel mode's flags and signs.

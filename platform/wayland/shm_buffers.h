@@ -15,6 +15,8 @@
 
 class ShmBuffer {
 public:
+    // Throws an Exception that says why when the compositor cannot take a buffer of this size
+    // (nothing is sent then) or its memory cannot be had.
     ShmBuffer(wl_shm* shm, int width, int height);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;

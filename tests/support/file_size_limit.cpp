@@ -6,15 +6,21 @@
 #include <csignal>
 
 void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& action) {
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limited = before;
-    limited.rlim_cur = bytes;
-    struct sigaction ignore{}, signalBefore{};
+    // What was before comes back however action ends.
+    struct Restored {
+        rlimit limit{};
+        struct sigaction signal{};
+        ~Restored() {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            sigaction(SIGXFSZ, &signal, nullptr);
+        }
+    } before;
+    getrlimit(RLIMIT_FSIZE, &before.limit);
+    struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &signalBefore);
+    sigaction(SIGXFSZ, &ignore, &before.signal);
+    rlimit limited = before.limit;
+    limited.rlim_cur = bytes;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     action();
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &signalBefore, nullptr);
 }
