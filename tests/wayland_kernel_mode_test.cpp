@@ -32,13 +32,14 @@ protected:
     std::size_t WaitUntilRecorded(MockInputDevice& mouse, int index, std::size_t after = 0) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             SendRead(mouse, {Key(BTN_MIDDLE, 1), Report(), Key(BTN_MIDDLE, 0), Report()});
-            if (!WaitUntil([&] { return run.RecordsThrough(ButtonRecord(index, RI_MOUSE_MIDDLE_BUTTON_UP)) > after; }, std::chrono::seconds(2)))
-                continue;
+            const std::string release = ButtonRecord(index, RI_MOUSE_MIDDLE_BUTTON_UP);
+            if (!WaitUntil([&] { return run.RecordsThrough(release) > after; }, std::chrono::seconds(2))) continue;
             // A click made again may be recorded after the one found: a wheel's notch, recorded
             // after all of them, marks their end.
+            const std::size_t clicked = run.RecordsThrough(release);
             SendRead(mouse, {Rel(REL_WHEEL, 1), Report()});
             const std::string mark = ButtonRecord(index, RI_MOUSE_WHEEL, WHEEL_DELTA);
-            EXPECT_TRUE(WaitUntil([&] { return run.RecordsThrough(mark) > after; })) << "mouse " << index << "'s notch is not recorded";
+            EXPECT_TRUE(WaitUntil([&] { return run.RecordsThrough(mark) > clicked; })) << "mouse " << index << "'s notch is not recorded";
             return run.RecordsThrough(mark);
         }
         ADD_FAILURE() << "mouse " << index << " is never recorded";

@@ -44,12 +44,15 @@ bool SwayProgram::WindowShown() const {
 std::size_t SwayProgram::FocusWith(const std::string& seat, int index) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         devices.Click(seat);
-        if (!WaitUntil([&] { return RecordsThrough(ButtonRecord(index, RI_MOUSE_LEFT_BUTTON_UP)) > 0; }, std::chrono::seconds(2))) continue;
+        const std::string release = ButtonRecord(index, RI_MOUSE_LEFT_BUTTON_UP);
+        if (!WaitUntil([&] { return RecordsThrough(release) > 0; }, std::chrono::seconds(2))) continue;
         // A click made again may be recorded after the one found: a motion of nothing, recorded
-        // after all of them, marks their end.
+        // after all of them, marks their end (the seat's earlier motions may have made its record
+        // too).
+        const std::size_t clicked = RecordsThrough(release);
         devices.Move(seat, 0, 0);
         const std::string mark = MotionRecord(index, 0, 0);
-        EXPECT_TRUE(WaitUntil([&] { return RecordsThrough(mark) > 0; })) << "the motion after the click of " << seat << " was not recorded";
+        EXPECT_TRUE(WaitUntil([&] { return RecordsThrough(mark) > clicked; })) << "the motion after the click of " << seat << " was not recorded";
         return RecordsThrough(mark);
     }
     ADD_FAILURE() << "the click of " << seat << " was not recorded; standard error: " << program->Stderr()
