@@ -6,6 +6,7 @@
 #include "form_controls.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,11 +75,11 @@ TEST_F(FormControlsTest, AChangedLabelIsRepaintedOnceOverItsPaintedAndItsNewText
     EXPECT_EQ(changes_, 2) << "an unchanged text is no change";
 }
 
-TEST(FontCache, OpensEachFaceAndHeightOnceAndClosesEachOnce) {
-    std::vector<std::pair<std::string, int>> opened, closed;
+TEST(FontCache, OpensEachFaceHeightAndScaleOnceAndClosesEachOnce) {
+    std::vector<std::tuple<std::string, int, int>> opened, closed;
     {
-        FontCache<int> fonts([&](const TFont& font) {
-            opened.emplace_back(font.Name, font.Height);
+        FontCache<int> fonts([&](const TFont& font, SurfaceScale scale) {
+            opened.emplace_back(font.Name, font.Height, scale.Value());
             return static_cast<int>(opened.size());
         }, [&](int font) { closed.push_back(opened[static_cast<std::size_t>(font - 1)]); });
         TFont small, large, other, red;
@@ -89,12 +90,14 @@ TEST(FontCache, OpensEachFaceAndHeightOnceAndClosesEachOnce) {
         EXPECT_EQ(fonts.Get(large), 2);
         EXPECT_EQ(fonts.Get(other), 3);
         EXPECT_EQ(fonts.Get(red), 1) << "colour is not part of a font";
+        EXPECT_EQ(fonts.Get(small, SurfaceScale::In120ths(240)), 4) << "a font at another scale is another font";
+        EXPECT_EQ(fonts.Get(small, SurfaceScale::In120ths(240)), 4);
         fonts.Clear();
-        EXPECT_EQ(closed.size(), 3u);
-        EXPECT_EQ(fonts.Get(small), 4) << "a font is opened again after a clear";
+        EXPECT_EQ(closed.size(), 4u);
+        EXPECT_EQ(fonts.Get(small), 5) << "a font is opened again after a clear";
     }
-    EXPECT_EQ(opened.size(), 4u);
-    EXPECT_EQ(closed.size(), 4u) << "the cache closes what it holds when it goes";
+    EXPECT_EQ(opened.size(), 5u);
+    EXPECT_EQ(closed.size(), 5u) << "the cache closes what it holds when it goes";
 }
 
 }  // namespace
