@@ -10,7 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ void WaylandDisplay::Release() {
     if (frames && wl_display_get_error(display) != EPROTO) libdecor_unref(frames);
     frames = nullptr;
     if (relativePointers) zwp_relative_pointer_manager_v1_destroy(relativePointers), relativePointers = nullptr;
+    if (fractionalScales) wp_fractional_scale_manager_v1_destroy(fractionalScales), fractionalScales = nullptr;
+    if (viewporter) wp_viewporter_destroy(viewporter), viewporter = nullptr;
     outputs.Clear();
     if (shm) wl_shm_destroy(shm), shm = nullptr;
     if (compositor) wl_compositor_destroy(compositor), compositor = nullptr;
@@ -93,6 +97,11 @@ void WaylandDisplay::Announce(void* data, wl_registry* registry, uint32_t name, 
     else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
         self.relativePointers =
             static_cast<zwp_relative_pointer_manager_v1*>(wl_registry_bind(registry, name, &zwp_relative_pointer_manager_v1_interface, 1));
+    else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0)
+        self.fractionalScales =
+            static_cast<wp_fractional_scale_manager_v1*>(wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0)
+        self.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     else if (std::strcmp(interface, wl_seat_interface.name) == 0 && version >= kOldestSeat) {
         if (self.keepSeat_) self.KeepSeat(name, version);
         else self.unkeptSeats_.push_back({name, version});

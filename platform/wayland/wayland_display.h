@@ -15,6 +15,8 @@
 #include "wayland_outputs.h"
 
 struct zwp_relative_pointer_manager_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 
 class WaylandDisplay {
 public:
@@ -30,6 +32,10 @@ public:
     wl_shm* shm = nullptr;
     // The pointers' unaccelerated motion; none where the compositor does not offer it.
     zwp_relative_pointer_manager_v1* relativePointers = nullptr;
+    // Fractional scales, each surface's own, and the viewports that show a buffer at a size of
+    // the surface's; a window draws at fractional scales only where the compositor offers both.
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    wp_viewporter* viewporter = nullptr;
     libdecor* frames = nullptr;
     // Every output with its scale.
     WaylandOutputs outputs;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+
 namespace {
 
 // The desktop entry's id, which desktops match the window's app id against.
@@ -26,6 +29,12 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, const std::string& title, 
     static const wl_surface_listener surfaceListener = {.enter = Enter, .leave = Leave};
     wl_surface_add_listener(surface_, &surfaceListener, this);
     display.outputs.Follow(this, [this] { FollowOutputs(); });
+    if (display.fractionalScales && display.viewporter) {
+        static const wp_fractional_scale_v1_listener scaleListener = {.preferred_scale = PreferredScale};
+        fractionalScale_ = wp_fractional_scale_manager_v1_get_fractional_scale(display.fractionalScales, surface_);
+        wp_fractional_scale_v1_add_listener(fractionalScale_, &scaleListener, this);
+        viewport_ = wp_viewporter_get_viewport(display.viewporter, surface_);
+    }
     frame_ = libdecor_decorate(display.frames, surface_, &frameInterface, this);
     libdecor_frame_set_title(frame_, title.c_str());
     libdecor_frame_set_app_id(frame_, kAppId);
@@ -36,6 +45,8 @@ WaylandWindow::~WaylandWindow() {
     display_.outputs.Unfollow(this);
     if (frameCallback_) wl_callback_destroy(frameCallback_);
     libdecor_frame_unref(frame_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    if (fractionalScale_) wp_fractional_scale_v1_destroy(fractionalScale_);
     wl_surface_destroy(surface_);
 }
 
@@ -89,10 +100,20 @@ void WaylandWindow::Leave(void* data, wl_surface*, wl_output* output) {
     self.FollowOutputs();
 }
 
+// The compositor's scale for the surface, in 120ths; one below 1 is drawn at 1 and made smaller
+// by the viewport.
+void WaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    static_cast<WaylandWindow*>(data)->TakeScale(SurfaceScale::In120ths(static_cast<int>(std::min<uint32_t>(scale, SurfaceScale::kMost))));
+}
+
 void WaylandWindow::FollowOutputs() {
+    if (fractionalScale_) return;
     int largest = 0;
     for (std::uint32_t name : outputs_) largest = std::max(largest, display_.outputs.ScaleOf(name));
-    const SurfaceScale scale = SurfaceScale::In120ths(std::max(largest, 1) * SurfaceScale::kOne);
+    TakeScale(SurfaceScale::In120ths(std::max(largest, 1) * SurfaceScale::kOne));
+}
+
+void WaylandWindow::TakeScale(SurfaceScale scale) {
     if (scale == scale_) return;
     scale_ = scale;
     canvas_ = std::make_unique<PixelCanvas>(*canvas_, scale);
@@ -110,10 +131,18 @@ bool WaylandWindow::Present() {
     if (damage.empty()) return false;
     buffers_.Changed(*canvas_, damage);
     ShmBuffer& buffer = buffers_.Take(*canvas_);
-    if (const int bufferScale = scale_.Value() / SurfaceScale::kOne; bufferScale != bufferScale_) {
+    if (viewport_) {
+        // The buffer's pixels are the scale's own, at buffer scale 1; the viewport shows them at
+        // the window's size.
+        if (told_.destinationWidth != width_ || told_.destinationHeight != height_) {
+            wp_viewport_set_destination(viewport_, width_, height_);
+            told_.destinationWidth = width_, told_.destinationHeight = height_;
+        }
+    } else if (const int bufferScale = scale_.Value() / SurfaceScale::kOne; bufferScale != told_.bufferScale) {
         wl_surface_set_buffer_scale(surface_, bufferScale);
-        bufferScale_ = bufferScale;
+        told_.bufferScale = bufferScale;
     }
+    told_.bufferWidth = buffer.Width(), told_.bufferHeight = buffer.Height();
     wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
     buffer.Attached();
     for (const auto& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);

@@ -1,7 +1,10 @@
 // A top-level Wayland window whose content is a canvas in memory: its frame from the frame
 // library, titled, with the desktop entry's id as its app id, of the size the compositor gives
-// it (the asked size where it leaves that to the window), at the largest scale of the outputs it
-// is on (1 before it is on any). What the canvas changed reaches the compositor at the next
+// it (the asked size where it leaves that to the window). Where the compositor offers fractional
+// scales and viewports, the window draws at the scale the compositor prefers for its surface (1
+// before it says), its buffer that scale's pixels at buffer scale 1, shown by a viewport at the
+// window's size; elsewhere at the largest scale of the outputs it is on (1 before it is on any),
+// with that buffer scale. What the canvas changed reaches the compositor at the next
 // Present: only the changed rectangles, copied into a released buffer, and at most one commit
 // per frame callback.
 #pragma once
@@ -13,6 +16,9 @@
 #include "pixel_canvas.h"
 #include "shm_buffers.h"
 #include "wayland_display.h"
+
+struct wp_fractional_scale_v1;
+struct wp_viewport;
 
 class WaylandWindow {
 public:
@@ -44,6 +50,14 @@ public:
     bool Present();
     std::size_t BufferCount() const { return buffers_.Count(); }
 
+    // What the window last told the compositor of its buffer: the buffer's size, its scale, and
+    // the viewport's destination (0 × 0 without a viewport).
+    struct Told {
+        int bufferWidth = 0, bufferHeight = 0, bufferScale = 1;
+        int destinationWidth = 0, destinationHeight = 0;
+    };
+    const Told& LastTold() const { return told_; }
+
 private:
     static void Configure(libdecor_frame*, libdecor_configuration* configuration, void* data);
     static void Close(libdecor_frame*, void* data);
@@ -51,16 +65,22 @@ private:
     static void FrameDone(void* data, wl_callback*, uint32_t);
     static void Enter(void* data, wl_surface*, wl_output* output);
     static void Leave(void* data, wl_surface*, wl_output* output);
-    // Takes the largest scale of the outputs the surface is on, when it is another.
+    static void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale);
+    // Takes the largest scale of the outputs the surface is on, unless the compositor gives the
+    // surface a fractional scale of its own.
     void FollowOutputs();
+    // Draws at scale from now on, when it is another.
+    void TakeScale(SurfaceScale scale);
 
     WaylandDisplay& display_;
     TColor background_;
     int width_, height_;  // asked for, until the compositor says otherwise
     SurfaceScale scale_;
     std::vector<std::uint32_t> outputs_;  // the names of the outputs the surface is on
-    int bufferScale_ = 1;                 // as the compositor was last told
     wl_surface* surface_;
+    wp_fractional_scale_v1* fractionalScale_ = nullptr;  // both or neither
+    wp_viewport* viewport_ = nullptr;
+    Told told_;
     libdecor_frame* frame_ = nullptr;
     std::unique_ptr<PixelCanvas> canvas_;
     ShmBuffers buffers_;

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-NestedKwin::NestedKwin() {
+NestedKwin::NestedKwin(const std::string& scale) {
     const std::string binary = runtime_.File("kwin_wayland");
     std::filesystem::copy_file("/usr/bin/kwin_wayland", binary);
     pid_ = fork();
@@ -31,7 +31,7 @@ NestedKwin::NestedKwin() {
         char* envp[] = {const_cast<char*>("PATH=/usr/local/bin:/usr/bin:/bin"), const_cast<char*>(runtime.c_str()),
                         const_cast<char*>(home.c_str()), const_cast<char*>("KWIN_COMPOSE=Q"), nullptr};
         execle("/usr/bin/dbus-run-session", "dbus-run-session", "--", binary.c_str(), "--x11-display", xvfb_.Display().c_str(), "--socket",
-               kSocket, "--width", std::to_string(kWidth).c_str(), "--height", std::to_string(kHeight).c_str(), "--no-lockscreen",
+               kSocket, "--width", std::to_string(kWidth).c_str(), "--height", std::to_string(kHeight).c_str(), "--scale", scale.c_str(), "--no-lockscreen",
                "--no-global-shortcuts", "--no-kactivities", nullptr, envp);
         _exit(127);
     }

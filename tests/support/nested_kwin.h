@@ -18,9 +18,9 @@ public:
     // The output's size, the X screen's.
     static constexpr int kWidth = 1280, kHeight = 1024;
 
-    // Starts KWin and returns once it takes Wayland clients; throws std::runtime_error when it
-    // cannot.
-    NestedKwin();
+    // Starts KWin with its output at a scale (such as "1.5") and returns once it takes Wayland
+    // clients; throws std::runtime_error when it cannot.
+    explicit NestedKwin(const std::string& scale = "1");
     ~NestedKwin();
     NestedKwin(const NestedKwin&) = delete;
     NestedKwin& operator=(const NestedKwin&) = delete;
