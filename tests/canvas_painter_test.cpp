@@ -45,6 +45,8 @@ const Look kLooks[] = {
     {"label", ControlKind::Label, true, {"Label2: X 123 Y -45"}, 140, 24, kMagenta},
     {"label whose glyphs' ink overlaps", ControlKind::Label, true, {"Virtual core pointer"}, 140, 24},
     {"label with non-ASCII text", ControlKind::Label, true, {"Maus \xc3\x9c\xc3\xa9 \xe2\x82\xac jq"}, 140, 24},
+    {"label whose glyphs' ink overlaps: two combining accents on one letter", ControlKind::Label, true, {"Cafe\xcc\x81\xcc\x81 fj"}, 140, 24,
+     kSerif},
     {"label with characters the face lacks", ControlKind::Label, true, {"Tab\there\r\x01\x7f"}, 140, 24, kNoto},
     {"button", ControlKind::Button, true, {"Copy"}, 75, 25},
     {"disabled button", ControlKind::Button, false, {"Copy"}, 75, 25},

@@ -138,27 +138,47 @@ TextExtents GlyphFont::Measure(std::string_view text) const {
 
 // The glyphs' coverages are added up first, as the X server adds glyphs into one mask for a
 // text, and the colour is then laid on through that mask: where two glyphs' ink overlaps, it is
-// blended once, at their summed coverage.
+// blended once, at their summed coverage. Where no two glyphs' bitmaps share a column, each
+// glyph's own coverages are that mask, and are laid on as they are.
 void GlyphFont::Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const {
-    const TextExtents ink = Measure(text);
-    if (ink.width == 0) return;
-    const int left = x - ink.x, top = baseline - ink.y;
-    std::vector<unsigned char> mask(static_cast<std::size_t>(ink.width) * ink.height);
+    // Each inked glyph, with where its bitmap's top left corner stands on the canvas.
+    struct Placed {
+        const Glyph* glyph;
+        int left, top;
+    };
+    std::vector<Placed> placed;
+    int left = 0, top = 0, right = 0, bottom = 0;  // the box around the bitmaps
+    bool apart = true;
     for (std::size_t i = 0; i < text.size();) {
         const Glyph* glyph = Load(NextCharacter(text, i));
         if (!glyph) continue;
-        const int glyphLeft = x + glyph->left - left, glyphTop = baseline + glyph->top - top;
-        for (int row = 0; row < glyph->height; ++row)
-            for (int column = 0; column < glyph->width; ++column) {
-                unsigned char& sum = mask[static_cast<std::size_t>(glyphTop + row) * ink.width + glyphLeft + column];
-                sum = static_cast<unsigned char>(std::min(255, sum + glyph->coverage[static_cast<std::size_t>(row) * glyph->width + column]));
-            }
+        if (glyph->width > 0 && glyph->height > 0) {
+            const Placed at{glyph, x + glyph->left, baseline + glyph->top};
+            if (placed.empty()) left = at.left, top = at.top, right = at.left, bottom = at.top;
+            apart = apart && at.left >= right;
+            left = std::min(left, at.left), top = std::min(top, at.top);
+            right = std::max(right, at.left + glyph->width), bottom = std::max(bottom, at.top + glyph->height);
+            placed.push_back(at);
+        }
         x += glyph->advance;
     }
+    if (placed.empty()) return;
     const std::uint32_t pixel = PixelOf(color);
-    for (int row = 0; row < ink.height; ++row)
-        for (int column = 0; column < ink.width; ++column)
-            if (const unsigned coverage = mask[static_cast<std::size_t>(row) * ink.width + column])
-                canvas.Blend(left + column, top + row, pixel, coverage);
-    canvas.Touched(left, top, left + ink.width, top + ink.height);
+    if (apart) {
+        for (const Placed& at : placed)
+            for (int row = 0; row < at.glyph->height; ++row)
+                canvas.Blend(at.left, at.top + row, &at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width], at.glyph->width, pixel);
+    } else {
+        const int width = right - left;
+        std::vector<unsigned char> mask(static_cast<std::size_t>(width) * (bottom - top));
+        for (const Placed& at : placed)
+            for (int row = 0; row < at.glyph->height; ++row)
+                for (int column = 0; column < at.glyph->width; ++column) {
+                    unsigned char& sum = mask[static_cast<std::size_t>(at.top - top + row) * width + at.left - left + column];
+                    sum = static_cast<unsigned char>(
+                        std::min(255, sum + at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width + column]));
+                }
+        for (int row = 0; row < bottom - top; ++row) canvas.Blend(left, top + row, &mask[static_cast<std::size_t>(row) * width], width, pixel);
+    }
+    canvas.Touched(left, top, right, bottom);
 }

@@ -85,21 +85,28 @@ bool PixelCanvas::ScrollUp(const PixelRect& area, int distance) {
 
 namespace {
 
-// A channel times a coverage, both 0..255, rounded as the X server's compositing rounds it.
-unsigned Multiply(unsigned channel, unsigned coverage) {
-    const unsigned t = channel * coverage + 0x80;
-    return ((t >> 8) + t) >> 8;
+// Each channel of a pixel times a coverage, both 0..255, rounded as the X server's compositing
+// rounds it: t = channel × coverage + 0x80, then ((t >> 8) + t) >> 8. Red and blue go at once,
+// each in 16 bits of its own, which the products never fill.
+std::uint32_t Multiply(std::uint32_t pixel, unsigned coverage) {
+    std::uint32_t redBlue = (pixel & 0xFF00FF) * coverage + 0x800080;
+    redBlue = ((redBlue >> 8 & 0xFF00FF) + redBlue) >> 8 & 0xFF00FF;
+    std::uint32_t green = (pixel & 0xFF00) * coverage + 0x8000;
+    green = ((green >> 8 & 0xFF00) + green) >> 8 & 0xFF00;
+    return redBlue | green;
 }
 
 }  // namespace
 
-void PixelCanvas::Blend(int x, int y, std::uint32_t pixel, unsigned coverage) {
-    if (!painted_.Contain(x, y)) return;
-    std::uint32_t& target = pixels_[static_cast<std::size_t>(y) * width_ + x];
-    std::uint32_t blended = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        blended |= (Multiply(pixel >> shift & 0xFF, coverage) + Multiply(target >> shift & 0xFF, 255 - coverage)) << shift;
-    target = blended;
+// The two products' channels add up to 255 at most: neither carries into the next channel. A
+// coverage of 0 leaves the pixel, one of 255 gives the colour itself.
+void PixelCanvas::Blend(int x, int y, const unsigned char* coverage, int count, std::uint32_t pixel) {
+    if (y < painted_.top || y >= painted_.bottom) return;
+    std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+    for (int px = std::max(x, painted_.left); px < std::min(x + count, painted_.right); ++px) {
+        const unsigned c = coverage[px - x];
+        if (c != 0) row[px] = c == 255 ? pixel : Multiply(pixel, c) + Multiply(row[px], 255 - c);
+    }
 }
 
 void PixelCanvas::Touched(int left, int top, int right, int bottom) { AddDamage(Edges{left, top, right, bottom}.Within(painted_)); }

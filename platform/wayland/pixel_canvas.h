@@ -52,9 +52,10 @@ public:
     // Moves the pixels of a rectangle `distance` rows up within it; its bottom rows keep theirs.
     // False, moving nothing, when the rectangle is not wholly within the clip.
     bool ScrollUp(const PixelRect& area, int distance);
-    // A colour laid over a pixel with a coverage of 0..255 (a glyph's), as the X server's
-    // compositing lays Xft's glyphs; Touched says where, once a figure of these is done.
-    void Blend(int x, int y, std::uint32_t pixel, unsigned coverage);
+    // A colour laid over a row of count pixels from (x, y) through their coverages of 0..255 (a
+    // glyph's), as the X server's compositing lays Xft's glyphs; Touched says where, once a
+    // figure of these is done.
+    void Blend(int x, int y, const unsigned char* coverage, int count, std::uint32_t pixel);
     void Touched(int left, int top, int right, int bottom);
 
     // The rectangles drawn on since the last call, within the picture; kMostRects at most.
