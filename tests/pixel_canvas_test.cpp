@@ -265,4 +265,33 @@ TEST(PixelCanvasFill, OutsideThePictureOrEmptyChangesNothing) {
     }
 }
 
+// The window's buffers take the canvas's pixels as they are, and show them only when they are
+// opaque: whatever draws them (a fill, a glyph's blend of every coverage, a copied line, an
+// exclusive-or'ed ellipse drawn twice, a scroll), every pixel stays opaque.
+TEST(PixelCanvasPixels, StayOpaqueWhateverDrawsThem) {
+    unsigned char coverages[256];
+    for (int i = 0; i < 256; ++i) coverages[i] = static_cast<unsigned char>(i);
+    const std::pair<const char*, std::function<void(PixelCanvas&)>> draws[] = {
+        {"the background", [](PixelCanvas&) {}},
+        {"a fill", [](PixelCanvas& canvas) { canvas.Fill(clRed, 3, 4, 20, 10); }},
+        {"a blend", [&](PixelCanvas& canvas) { canvas.Blend(-100, 7, coverages, 256, PixelOf(clBlue)); }},
+        {"a line", [](PixelCanvas& canvas) { canvas.Line({clGreen, pmCopy}, 0, 0, 40, 30); }},
+        {"an exclusive-or'ed ellipse, twice",
+         [](PixelCanvas& canvas) {
+             for (int i = 0; i < 2; ++i) canvas.Ellipse({clRed, pmXor}, {clWhite}, 5, 5, 30, 25);
+         }},
+        {"a scroll", [](PixelCanvas& canvas) {
+             canvas.Fill(clBlack, 0, 20, kSize, 5);
+             canvas.ScrollUp({0, 0, kSize, kSize}, 7);
+         }}};
+    for (const auto& [name, draw] : draws) {
+        PixelCanvas canvas(kSize, kSize, clBtnFace);
+        draw(canvas);
+        int clear = 0;
+        for (int row = 0; row < kSize; ++row)
+            for (int column = 0; column < kSize; ++column) clear += canvas.Row(row)[column] >> 24 != 0xFF;
+        EXPECT_EQ(clear, 0) << name;
+    }
+}
+
 }  // namespace

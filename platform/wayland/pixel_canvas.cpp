@@ -12,7 +12,7 @@ PixelCanvas::PixelCanvas(int width, int height, TColor background, SurfaceScale 
     : area_(scale, width, height),
       width_(area_.x.Pixels()),
       height_(area_.y.Pixels()),
-      pixels_(static_cast<std::size_t>(width_) * height_, PixelOf(background)),
+      pixels_(static_cast<std::size_t>(width_) * height_, PixelOf(background) | kOpaque),
       painted_{0, 0, width_, height_} {}
 
 PixelCanvas::PixelCanvas(const PixelCanvas& other, SurfaceScale scale)
@@ -41,7 +41,7 @@ void PixelCanvas::Put(int x, int y, std::uint32_t pixel, TPenMode mode) {
         for (int px = block.left; px < block.right; ++px) {
             if (std::any_of(excluded_.begin(), excluded_.end(), [&](const Edges& control) { return control.Contain(px, py); })) continue;
             std::uint32_t& target = pixels_[static_cast<std::size_t>(py) * width_ + px];
-            target = mode == pmXor ? target ^ pixel : pixel;
+            target = mode == pmXor ? target ^ pixel : pixel | kOpaque;
         }
 }
 
@@ -69,7 +69,7 @@ void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
     if (area.right <= area.left) return;
     for (int row = area.top; row < area.bottom; ++row)
         std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.left,
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.right, PixelOf(color));
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.right, PixelOf(color) | kOpaque);
     AddDamage(area);
 }
 
@@ -105,7 +105,7 @@ void PixelCanvas::Blend(int x, int y, const unsigned char* coverage, int count, 
     std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
     for (int px = std::max(x, painted_.left); px < std::min(x + count, painted_.right); ++px) {
         const unsigned c = coverage[px - x];
-        if (c != 0) row[px] = c == 255 ? pixel : Multiply(pixel, c) + Multiply(row[px], 255 - c);
+        if (c != 0) row[px] = (c == 255 ? pixel : Multiply(pixel, c) + Multiply(row[px], 255 - c)) | kOpaque;
     }
 }
 

@@ -1,4 +1,5 @@
-// The form's drawing surface kept in memory, one 0x00RRGGBB pixel per 32 bits, at a scale:
+// The form's drawing surface kept in memory, one opaque 0xFFRRGGBB pixel per 32 bits (as the
+// window's buffers take them, so that they are copied there as they are), at a scale:
 // pen lines and ellipses in the layout's units, copied or exclusive-or'ed, with the same pixels
 // as the X11 canvas draws, and the controls' fills and text in pixels. What each figure touched
 // is kept as damage, for the window to copy out.
@@ -34,7 +35,8 @@ public:
     // The picture's size in pixels.
     int Width() const { return width_; }
     int Height() const { return height_; }
-    std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    // The colour at (x, y), as PixelOf gives it.
+    std::uint32_t Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF; }
     const std::uint32_t* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * width_]; }
 
     void Line(const TPen& pen, int x0, int y0, int x1, int y1) override;
@@ -84,3 +86,5 @@ private:
 
 // A colour as a pixel of the canvas.
 constexpr std::uint32_t PixelOf(TColor color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }
+// What the canvas keeps of a colour: its pixel made opaque.
+constexpr std::uint32_t kOpaque = 0xFF000000;

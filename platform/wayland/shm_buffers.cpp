@@ -77,11 +77,9 @@ ShmBuffer::~ShmBuffer() {
 void ShmBuffer::Release(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; }
 
 void ShmBuffer::Copy(const PixelCanvas& canvas, const PixelRect& rect) {
-    constexpr std::uint32_t kOpaque = 0xFF000000;
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         const std::uint32_t* from = canvas.Row(y) + rect.x;
-        std::transform(from, from + rect.width, pixels_ + static_cast<std::size_t>(y) * width_ + rect.x,
-                       [](std::uint32_t pixel) { return pixel | kOpaque; });
+        std::copy_n(from, rect.width, pixels_ + static_cast<std::size_t>(y) * width_ + rect.x);
     }
 }
 

@@ -1,5 +1,5 @@
 // The window's wl_shm buffers: each a mapped memory file the compositor reads, its pixels the
-// canvas's made opaque (ARGB8888: weston 10 showed XRGB8888 buffers black). A buffer is
+// canvas's, which are opaque (ARGB8888: weston 10 showed XRGB8888 buffers black). A buffer is
 // drawn into only while the compositor has released it; new ones are made only when every
 // buffer is held, so that two are enough while the compositor keeps up. A buffer only ever
 // holds rectangles of its own size to copy, whatever sizes the window goes through.
