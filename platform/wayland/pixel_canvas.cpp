@@ -64,12 +64,14 @@ void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int to
     AddDamage(Edges::Of(area_.Box(left, top, right - left, bottom - top)));
 }
 
+// One row is filled and copied to the others, which goes at the speed of a memory copy.
 void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
     const Edges area = Edges{x, y, x + width, y + height}.Within(painted_);
-    if (area.right <= area.left) return;
-    for (int row = area.top; row < area.bottom; ++row)
-        std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.left,
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.right, PixelOf(color) | kOpaque);
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    const auto first = pixels_.begin() + static_cast<std::ptrdiff_t>(area.top) * width_ + area.left;
+    std::fill(first, first + (area.right - area.left), PixelOf(color) | kOpaque);
+    for (int row = area.top + 1; row < area.bottom; ++row)
+        std::copy(first, first + (area.right - area.left), pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.left);
     AddDamage(area);
 }
 
@@ -103,7 +105,8 @@ std::uint32_t Multiply(std::uint32_t pixel, unsigned coverage) {
 void PixelCanvas::Blend(int x, int y, const unsigned char* coverage, int count, std::uint32_t pixel) {
     if (y < painted_.top || y >= painted_.bottom) return;
     std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
-    for (int px = std::max(x, painted_.left); px < std::min(x + count, painted_.right); ++px) {
+    const int from = std::max(x, painted_.left), to = std::min(x + count, painted_.right);
+    for (int px = from; px < to; ++px) {
         const unsigned c = coverage[px - x];
         if (c != 0) row[px] = (c == 255 ? pixel : Multiply(pixel, c) + Multiply(row[px], 255 - c)) | kOpaque;
     }
@@ -111,9 +114,14 @@ void PixelCanvas::Blend(int x, int y, const unsigned char* coverage, int count, 
 
 void PixelCanvas::Touched(int left, int top, int right, int bottom) { AddDamage(Edges{left, top, right, bottom}.Within(painted_)); }
 
+// A rectangle within the last one (a text on the fill behind it) adds nothing to copy or to send.
 void PixelCanvas::AddDamage(const Edges& edges) {
     const Edges inside = edges.Within({0, 0, width_, height_});
     if (inside.right <= inside.left || inside.bottom <= inside.top) return;
+    if (!damage_.empty()) {
+        const PixelRect& last = damage_.back();
+        if (inside.left >= last.x && inside.top >= last.y && inside.right <= last.x + last.width && inside.bottom <= last.y + last.height) return;
+    }
     damage_.push_back({inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top});
     if (damage_.size() > kMostRects) damage_ = {Bounds(damage_)};
 }
