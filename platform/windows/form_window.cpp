@@ -10,8 +10,9 @@ constexpr char kWindowClass[] = "TForm";
 // The toolkit's button-face colour stands for the system's, which the child controls use too.
 COLORREF SystemColor(TColor color) { return color == clBtnFace ? GetSysColor(COLOR_BTNFACE) : color; }
 
-// A negative height asks for that character height in pixels, as the layout stores it.
-HFONT OpenFont(const TFont& font) {
+// A negative height asks for that character height in pixels, as the layout stores it. The
+// program is not DPI-aware: Windows scales its window as a whole, so the scale is always 1.
+HFONT OpenFont(const TFont& font, SurfaceScale) {
     return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
 }
