@@ -1,5 +1,5 @@
-// The connection's endings: the compositor gone, and a protocol error with the compositor's own
-// words for it.
+// The connection's endings: the compositor gone, a protocol error with the compositor's own words
+// for it, and a connection closed before anything was dispatched.
 #include "wayland_display.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,14 @@ TEST(WaylandDisplayEndings, ProtocolErrorIsTheCompositorsMessage) {
     const std::string failure = display.Failure();
     EXPECT_NE(failure.find("wl_shm@"), std::string::npos) << failure;
     EXPECT_NE(failure.find("invalid size (-1)"), std::string::npos) << failure;
+}
+
+// A display closed before anything was dispatched on it, as when the program fails right after
+// connecting: the window frame library's context is released without a crash.
+TEST(WaylandDisplayEndings, ClosedBeforeAnyDispatch) {
+    HeadlessSway sway;
+    { WaylandDisplay display(sway.SocketPath().c_str()); }
+    SUCCEED();
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ WaylandDisplay::WaylandDisplay(const char* name) : display(wl_display_connect(na
     wl_registry_add_listener(registry_, &listener, this);
     wl_display_roundtrip(display);
     if (compositor && shm) frames = libdecor_new(display, FrameInterface());
+    // The frame library's plugin asks for globals of its own, and crashes if released before it
+    // has them: a failure between here and the first dispatch would end in that crash.
+    if (frames) wl_display_roundtrip(display);
     if (!frames) {
         Release();
         throw std::runtime_error(compositor && shm ? "cannot start the window frame library"
