@@ -12,6 +12,9 @@
 namespace {
 
 constexpr const char* kSeat = "seat0";
+constexpr std::uint32_t kBackground = 0xD4D0C8;  // the form's, which fills the output's corner
+// Mistrel under valgrind on a busy machine may take a minute to show its window.
+constexpr auto kShowBound = std::chrono::seconds(120);
 // Mistrel writes what it recorded to log.txt within a second.
 constexpr auto kLogDelay = std::chrono::seconds(1);
 
@@ -26,12 +29,28 @@ SwayMistrel::SwayMistrel(const std::string& program, const std::vector<std::stri
     : devices_(sway_.SocketPath()),
       mistrel_(Command(launcher, program), directory_.Path(), "", ChildProcess::Output::Files, sway_.SocketPath()) {
     devices_.AddTo(kSeat);
+    WaitUntilShownWhole();
     Focus();
     // What the click and its moves recorded is written before a run counts the log.
     SettledRecords(LogPath(), -1);
 }
 
 OpenStreamMice SwayMistrel::StreamMouse() const { return SeatStreamMouse(sway_.SocketPath(), kSeat); }
+
+// Waits until the window fills the output as sway shows it: until sway has its picture at that
+// size, it lays the window out around its smaller first picture, in the middle of the output, and
+// a click then may reach no one or move the pointer off the window.
+void SwayMistrel::WaitUntilShownWhole() {
+    const auto deadline = std::chrono::steady_clock::now() + kShowBound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (mistrel_.Wait(std::chrono::seconds(0))) throw std::runtime_error("Mistrel on sway ended before its window was shown");
+        // The output's last pixel is the form's only once the window's picture fills the output.
+        const Screenshot shot = sway_.TakeScreenshot();
+        if (shot.Pixel(shot.width - 1, shot.height - 1) == kBackground) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    throw std::runtime_error(Format("Mistrel's window on sway did not fill the output within %lld s", static_cast<long long>(kShowBound.count())));
+}
 
 // Clicks on the window with the seat's pointer until the log holds the click's release, as mouse
 // 1: the seat's keyboard focus is on the window, and Mistrel reads the seat's pointer.

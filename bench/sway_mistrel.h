@@ -14,8 +14,9 @@
 
 class SwayMistrel {
 public:
-    // Starts sway and program (after launcher, when given: a command that runs it) and clicks on
-    // its window until its log holds the click; throws std::runtime_error when it does not.
+    // Starts sway and program (after launcher, when given: a command that runs it), waits until
+    // its window fills the output and clicks on it until its log holds the click; throws
+    // std::runtime_error when it does not.
     SwayMistrel(const std::string& program, const std::vector<std::string>& launcher = {});
 
     ChildProcess& Mistrel() { return mistrel_; }
@@ -30,6 +31,7 @@ public:
     std::string Finish();
 
 private:
+    void WaitUntilShownWhole();
     void Focus();
 
     HeadlessSway sway_;
