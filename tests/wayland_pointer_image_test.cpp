@@ -1,6 +1,7 @@
 // The pointer's image over the program's window under sway, as grim draws the pointers: the
-// arrow of the cursor theme that XCURSOR_THEME names, at XCURSOR_SIZE. The tests' own theme,
-// whose cursors are plain squares unlike sway's own arrow, shows that the image is the window's.
+// arrow of the cursor theme that XCURSOR_THEME names, at XCURSOR_SIZE, and on an output of scale 2
+// the theme's image for twice the size. The tests' own theme, whose cursors are plain squares
+// unlike sway's own arrow, shows that the image is the window's.
 // Xlib's macros break GoogleTest's headers when they come first.
 // clang-format off
 #include <gtest/gtest.h>
@@ -34,12 +35,16 @@ struct PointerImageCase {
     const char* name;
     std::vector<Cursor> theme;
     const char* size;  // XCURSOR_SIZE, unset when null
-    Square shown;
+    Square shown;      // in the output's pixels
+    int outputScale = 1;
 };
 
 void PrintTo(const PointerImageCase& pointerImageCase, std::ostream* out) { *out << pointerImageCase.name; }
 
 const Square kSmallMagenta{24, 6, 2, 3, 0xFF00FF}, kLargeCyan{48, 12, 5, 4, 0x00FFFF}, kYellow{24, 8, 0, 0, 0xFFFF00};
+// For an output of scale 2: a 2x image (its hot spot on even pixels, as a surface's coordinates
+// can place it), one whose size 2 does not divide, and the 1x image as the compositor doubles it.
+const Square kLargeEvenCyan{48, 12, 6, 4, 0x00FFFF}, kLargeOddCyan{48, 13, 6, 4, 0x00FFFF}, kSmallMagentaDoubled{24, 12, 4, 6, 0xFF00FF};
 
 class WaylandPointerImageTest : public ::testing::TestWithParam<PointerImageCase> {
 protected:
@@ -99,17 +104,20 @@ protected:
 };
 
 TEST_P(WaylandPointerImageTest, IsTheThemesArrowOverTheWindow) {
+    const int scale = GetParam().outputScale;
+    if (scale != 1) ASSERT_TRUE(sway_.Command("output HEADLESS-1 scale " + std::to_string(scale)));
+    const int width = HeadlessSway::kOutputWidth / scale, height = HeadlessSway::kOutputHeight / scale;
     WaylandSeats seats(display_, [this](wl_surface* surface) { return surface == window_.Surface(); });
     double pointerX = -1, pointerY = -1;
     seats.onPointerMotion = [&](wl_surface*, double x, double y) { pointerX = x, pointerY = y; };
-    ASSERT_TRUE(DispatchUntilShownAt(display_, window_, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight));
+    ASSERT_TRUE(DispatchUntilShownAt(display_, window_, width, height));
     devices_.AddTo("seat0");
-    devices_.MoveTo("seat0", 300, 200, HeadlessSway::kOutputWidth, HeadlessSway::kOutputHeight);
+    devices_.MoveTo("seat0", 300, 200, width, height);
     ASSERT_TRUE(DispatchUntil([&] { return pointerX == 300 && pointerY == 200; }));
     // The image is drawn with a later frame of the output's: taken again until it shows.
     std::string difference;
     EXPECT_TRUE(DispatchUntil([&] {
-        difference = Difference(sway_.TakeScreenshot(true), GetParam().shown, 300, 200);
+        difference = Difference(sway_.TakeScreenshot(true), GetParam().shown, 300 * scale, 200 * scale);
         return difference.empty();
     })) << difference;
 }
@@ -121,7 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Themes, WaylandPointerImageTest,
                                                             nullptr,
                                                             kSmallMagenta},
                                            PointerImageCase{
-                                               "DefaultAtTheSizeAsked", {{"default", {kSmallMagenta, kLargeCyan}}}, "48", kLargeCyan}),
+                                               "DefaultAtTheSizeAsked", {{"default", {kSmallMagenta, kLargeCyan}}}, "48", kLargeCyan},
+                                           PointerImageCase{"TwiceTheSizeOnAnOutputOfScale2",
+                                                            {{"left_ptr", {kSmallMagenta, kLargeEvenCyan}}},
+                                                            nullptr,
+                                                            kLargeEvenCyan,
+                                                            2},
+                                           PointerImageCase{"TheDoubled1xImageWhereScale2DoesNotDivideTheLargerOne",
+                                                            {{"left_ptr", {kSmallMagenta, kLargeOddCyan}}},
+                                                            nullptr,
+                                                            kSmallMagentaDoubled,
+                                                            2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
