@@ -1,11 +1,12 @@
 // Instructions per packet, counted by valgrind's callgrind: the same count on every run, however
 // busy the machine. Mistrel on Xvfb and the floor client take one paced stream at once, and
-// Mistrel on a headless sway a stream at the same pace from a seat's virtual pointer, at a rate
-// that each handles packet by packet even under valgrind. Each is run with two stream lengths,
-// and the figure is the difference over the packets between them, so that start-up (fontconfig's
-// above all, which depends on the fonts installed) and the ending drop out. The instructions are
-// split by ELF object into the client's own code, the display protocol's libraries, the text's,
-// and the C and C++ runtime; then the functions of Mistrel that run the most a packet.
+// Mistrel on a headless sway, its output at scale 1 and then at scale 2, a stream at the same pace
+// from a seat's virtual pointer, at a rate that each handles packet by packet even under valgrind.
+// Each is run with two stream lengths, and the figure is the difference over the packets between
+// them, so that start-up (fontconfig's above all, which depends on the fonts installed) and the
+// ending drop out. The instructions are split by ELF object into the client's own code, the
+// display protocol's libraries, the text's, and the C and C++ runtime; then the functions of
+// Mistrel that run the most a packet.
 #include "callgrind_profile.h"
 #include "mistrel_run.h"
 #include "process_meter.h"
@@ -39,8 +40,8 @@ std::vector<std::string> UnderCallgrind(const std::string& program) {
     return command;
 }
 
-enum Client { kX11, kFloor, kWayland, kClients };
-constexpr const char* kClientNames[kClients] = {"Mistrel on X11", "floor client", "Mistrel on Wayland"};
+enum Client { kX11, kFloor, kWayland, kWaylandScaleTwo, kClients };
+constexpr const char* kClientNames[kClients] = {"Mistrel on X11", "floor client", "Mistrel on Wayland", "Wayland at scale 2"};
 
 // A run's profile of each client, and how busy each was while the stream ran.
 struct Run {
@@ -83,8 +84,9 @@ void RunX11(const BenchOptions& options, long packets, Run& run, Failures& failu
     run.profiles[kFloor] = InstructionProfile::Read(floorDirectory.File(kProfile));
 }
 
-void RunWayland(const BenchOptions& options, long packets, Run& run, Failures& failures) {
-    SwayMistrel mistrel(options.program, kCallgrind);
+void RunWayland(const BenchOptions& options, int scale, long packets, Run& run, Failures& failures) {
+    const Client client = scale == 1 ? kWayland : kWaylandScaleTwo;
+    SwayMistrel mistrel(options.program, scale, kCallgrind);
     const pid_t pid = mistrel.Mistrel().Pid();
     if (!WaitUntilIdle({pid})) throw std::runtime_error("Mistrel on sway under valgrind did not settle within 120 s");
     const long before = Records(mistrel.LogPath());
@@ -92,12 +94,12 @@ void RunWayland(const BenchOptions& options, long packets, Run& run, Failures& f
     PacedStream stream(mistrel.StreamMouse(), kRate, packets, Roam);
     const PacedStream::Result result = stream.Finish();
     if (result.packets != packets) throw std::runtime_error("the paced stream on sway did not send every packet");
-    run.busy[kWayland] = busy.Share(result.seconds);
+    run.busy[client] = busy.Share(result.seconds);
     if (!WaitUntilIdle({pid})) throw std::runtime_error("Mistrel on sway under valgrind did not catch up with the stream within 120 s");
     if (long recorded = SettledRecords(mistrel.LogPath(), before + packets) - before; recorded != packets)
-        failures.push_back(Format("instructions: Mistrel on sway recorded %ld of %ld packets", recorded, packets));
-    if (std::string failure = mistrel.Finish(); !failure.empty()) failures.push_back("instructions: " + failure);
-    run.profiles[kWayland] = InstructionProfile::Read(mistrel.File(kProfile));
+        failures.push_back(Format("instructions: Mistrel on sway at scale %d recorded %ld of %ld packets", scale, recorded, packets));
+    if (std::string failure = mistrel.Finish(); !failure.empty()) failures.push_back(Format("instructions at scale %d: ", scale) + failure);
+    run.profiles[client] = InstructionProfile::Read(mistrel.File(kProfile));
 }
 
 std::string Count(double instructions) {
@@ -111,7 +113,8 @@ std::string Count(double instructions) {
 }
 
 void PrintRow(const std::string& what, const std::string (&values)[kClients]) {
-    std::printf("  %-34s %-20s %-20s %s\n", what.c_str(), values[kX11].c_str(), values[kFloor].c_str(), values[kWayland].c_str());
+    std::printf("  %-34s %-20s %-20s %-20s %s\n", what.c_str(), values[kX11].c_str(), values[kFloor].c_str(), values[kWayland].c_str(),
+                values[kWaylandScaleTwo].c_str());
 }
 
 // The functions that run the most a packet, their own instructions, with the objects they are in.
@@ -137,20 +140,22 @@ void RunInstructionSection(const BenchOptions& options, Failures& failures) {
     Run runs[2];
     for (int r = 0; r < 2; ++r) {
         RunX11(options, kLengths[r], runs[r], failures);
-        RunWayland(options, kLengths[r], runs[r], failures);
+        RunWayland(options, 1, kLengths[r], runs[r], failures);
+        RunWayland(options, 2, kLengths[r], runs[r], failures);
     }
     const long packets = kLengths[1] - kLengths[0];
-    const std::string programs[kClients] = {options.program, options.floorClient, options.program};
+    const std::string programs[kClients] = {options.program, options.floorClient, options.program, options.program};
     InstructionProfile perPacket[kClients];
     for (int c = 0; c < kClients; ++c) perPacket[c] = runs[1].profiles[c].PerPacketSince(runs[0].profiles[c], packets);
 
     std::printf("Instructions per packet, counted by valgrind's callgrind in user space (the client's own, not the\n");
     std::printf("server's nor the kernel's; the same count on every run, however busy the machine). One mouse at %.0f\n", kRate);
     std::printf("packets/s, each packet at its absolute deadline: Mistrel on Xvfb and the floor client take one stream\n");
-    std::printf("at once (XTest), Mistrel on a headless sway in seat mode one from a seat's virtual pointer. Each runs\n");
-    std::printf("a stream of %ld packets and one of %ld, under valgrind; the figure is the difference over the %ld\n", kLengths[0],
-                kLengths[1], packets);
-    std::printf("packets between, so that start-up and ending drop out. Split by ELF object, each function's own:\n");
+    std::printf("at once (XTest), Mistrel on a headless sway in seat mode one from a seat's virtual pointer, with sway's\n");
+    std::printf("output at scale 1 and then at scale 2. Each runs a stream of %ld packets and one of %ld, under valgrind;\n", kLengths[0],
+                kLengths[1]);
+    std::printf("the figure is the difference over the %ld packets between, so that start-up and ending drop out.\n", packets);
+    std::printf("Split by ELF object, each function's own:\n");
     std::string row[kClients];
     for (int c = 0; c < kClients; ++c) row[c] = kClientNames[c];
     PrintRow("", row);
@@ -171,10 +176,12 @@ void RunInstructionSection(const BenchOptions& options, Failures& failures) {
     PrintRow("busy, short / long stream", row);
     PrintReference("Mistrel on X11 / floor client", Format("%.2f", perPacket[kX11].Total() / perPacket[kFloor].Total()));
     PrintReference("Mistrel, Wayland / X11", Format("%.2f", perPacket[kWayland].Total() / perPacket[kX11].Total()));
+    PrintReference("Mistrel on Wayland, scale 2 / 1", Format("%.2f", perPacket[kWaylandScaleTwo].Total() / perPacket[kWayland].Total()));
     for (int c = 0; c < kClients; ++c)
         if (std::max(runs[0].busy[c], runs[1].busy[c]) > kMostBusy)
             std::printf("  %s was busy more than %.0f%% of a stream: it may have read packets together, and counted fewer a packet\n",
                         kClientNames[c], kMostBusy * 100);
     PrintTopFunctions("Mistrel on X11", perPacket[kX11]);
     PrintTopFunctions("Mistrel on Wayland", perPacket[kWayland]);
+    PrintTopFunctions("Mistrel on Wayland at scale 2", perPacket[kWaylandScaleTwo]);
 }

@@ -18,6 +18,12 @@ constexpr auto kShowBound = std::chrono::seconds(120);
 // Mistrel writes what it recorded to log.txt within a second.
 constexpr auto kLogDelay = std::chrono::seconds(1);
 
+// sway's socket, once its output is at scale: Mistrel starts on it at that scale.
+std::string AtScale(const HeadlessSway& sway, int scale) {
+    if (!sway.Command(Format("output HEADLESS-1 scale %d", scale))) throw std::runtime_error(Format("sway did not set its output's scale to %d", scale));
+    return sway.SocketPath();
+}
+
 std::vector<std::string> Command(std::vector<std::string> launcher, const std::string& program) {
     launcher.push_back(program);
     return launcher;
@@ -25,9 +31,9 @@ std::vector<std::string> Command(std::vector<std::string> launcher, const std::s
 
 }  // namespace
 
-SwayMistrel::SwayMistrel(const std::string& program, const std::vector<std::string>& launcher)
+SwayMistrel::SwayMistrel(const std::string& program, int scale, const std::vector<std::string>& launcher)
     : devices_(sway_.SocketPath()),
-      mistrel_(Command(launcher, program), directory_.Path(), "", ChildProcess::Output::Files, sway_.SocketPath()) {
+      mistrel_(Command(launcher, program), directory_.Path(), "", ChildProcess::Output::Files, AtScale(sway_, scale)) {
     devices_.AddTo(kSeat);
     WaitUntilShownWhole();
     Focus();

@@ -1,6 +1,6 @@
-// One benchmark run of Mistrel on Wayland: a private headless sway, and the built program in
-// seat mode as a process of its own in a fresh directory, its one mouse (track 1) a virtual
-// pointer on seat0, given the seat's keyboard focus by a click on its window.
+// One benchmark run of Mistrel on Wayland: a private headless sway, its output at a given scale,
+// and the built program in seat mode as a process of its own in a fresh directory, its one mouse
+// (track 1) a virtual pointer on seat0, given the seat's keyboard focus by a click on its window.
 #pragma once
 
 #include "child_process.h"
@@ -14,10 +14,10 @@
 
 class SwayMistrel {
 public:
-    // Starts sway and program (after launcher, when given: a command that runs it), waits until
-    // its window fills the output and clicks on it until its log holds the click; throws
-    // std::runtime_error when it does not.
-    SwayMistrel(const std::string& program, const std::vector<std::string>& launcher = {});
+    // Starts sway with its output at scale, and program (after launcher, when given: a command
+    // that runs it); waits until its window fills the output and clicks on it until its log holds
+    // the click. Throws std::runtime_error when it does not.
+    SwayMistrel(const std::string& program, int scale, const std::vector<std::string>& launcher = {});
 
     ChildProcess& Mistrel() { return mistrel_; }
     pid_t ServerPid() const { return sway_.Pid(); }

@@ -1,7 +1,8 @@
 // Live rates on Wayland: Mistrel on a headless sway in seat mode, its one mouse a virtual pointer
-// on seat0, at 1,000 and then 4,000 frames a second; beside it a Mistrel on Xvfb taking the same
-// rates from one mouse through XTest, run for run in turn. The rate reached in records a second,
-// the records lost, and the whole-process CPU per packet of Mistrel and of its server.
+// on seat0, at 1,000 and then 4,000 frames a second, with sway's output at scale 1 and on another
+// sway at scale 2; beside them a Mistrel on Xvfb taking the same rates from one mouse through
+// XTest, run for run in turn. The rate reached in records a second, the records lost, and the
+// whole-process CPU per packet of Mistrel and of its server.
 #include <stdexcept>
 
 #include "mistrel_run.h"
@@ -15,9 +16,12 @@ namespace {
 constexpr double kRates[] = {1000, 4000};  // packets a second from the one mouse
 constexpr int kRuns = 3;
 constexpr double kRunSeconds = 3;
+// The sides, in the order they are printed and run.
+enum { kScaleOne, kScaleTwo, kX11 };
 
 // Mistrel on one server, and how the stream there reaches it.
 struct Side {
+    std::string name;
     pid_t mistrel;
     pid_t server;
     std::string log;
@@ -50,48 +54,73 @@ void Measure(const Side& side, double rate, Figures& figures) {
 
 std::string Microseconds(const std::vector<double>& seconds) { return Format("%6.2f us", Median(seconds) * 1e6); }
 
-void Print(double rate, const Figures& wayland, const Figures& x11, const std::vector<double>& ratios) {
+// A figure of each side, in the sides' order.
+void PrintRow(const std::string& what, const std::vector<std::string>& values) {
+    std::string row = Format("  %-34s", what.c_str());
+    for (const std::string& value : values) row += Format(" %-28s", value.c_str());
+    row.erase(row.find_last_not_of(' ') + 1);
+    std::printf("%s\n", row.c_str());
+}
+
+void PrintRow(const std::string& what, const std::vector<Figures>& figures, std::string (*figure)(const Figures&)) {
+    std::vector<std::string> values;
+    for (const Figures& side : figures) values.push_back(figure(side));
+    PrintRow(what, values);
+}
+
+// Mistrel's CPU a packet on one side over another's, run for run.
+std::string Ratio(const Figures& over, const Figures& under) {
+    std::vector<double> ratios;
+    for (std::size_t run = 0; run < over.cpu.size(); ++run) ratios.push_back(over.cpu[run] / under.cpu[run]);
+    return Format("%.2f", Median(ratios));
+}
+
+void Print(double rate, const std::vector<Figures>& figures) {
     std::printf(" %.0f packets/s:\n", rate);
-    const auto reached = [](const Figures& figures) { return Format("%.0f records/s (%ld late)", Median(figures.rate), figures.late); };
-    PrintBeside("rate reached", reached(wayland), reached(x11));
-    const auto lost = [](const Figures& figures) { return Format("%ld of %ld", figures.lost, figures.sent); };
-    PrintBeside("records lost", lost(wayland), lost(x11));
-    PrintBeside("Mistrel's CPU per packet", Microseconds(wayland.cpu), Microseconds(x11.cpu));
-    PrintBeside("the server's CPU per packet", Microseconds(wayland.serverCpu), Microseconds(x11.serverCpu));
-    PrintReference("Mistrel's CPU, Wayland / X11", Format("%.2f", Median(ratios)));
+    PrintRow("rate reached", figures, [](const Figures& side) { return Format("%.0f records/s (%ld late)", Median(side.rate), side.late); });
+    PrintRow("records lost", figures, [](const Figures& side) { return Format("%ld of %ld", side.lost, side.sent); });
+    PrintRow("Mistrel's CPU per packet", figures, [](const Figures& side) { return Microseconds(side.cpu); });
+    PrintRow("the server's CPU per packet", figures, [](const Figures& side) { return Microseconds(side.serverCpu); });
+    PrintReference("Mistrel's CPU, Wayland / X11", Ratio(figures[kScaleOne], figures[kX11]));
+    PrintReference("Mistrel's CPU, scale 2 / scale 1", Ratio(figures[kScaleTwo], figures[kScaleOne]));
 }
 
 }  // namespace
 
 void RunWaylandSection(const BenchOptions& options, Failures& failures) {
-    SwayMistrel sway(options.program);
-    const Side wayland{sway.Mistrel().Pid(), sway.ServerPid(), sway.LogPath(), sway.StreamMouse()};
+    SwayMistrel swayOne(options.program, 1), swayTwo(options.program, 2);
     MistrelRun x11Run(options.program, 1);
-    const Side x11{x11Run.Mistrel().Pid(), x11Run.ServerPid(), x11Run.LogPath(),
-                   XTestStreamMice(x11Run.Display(), x11Run.Mice().DeviceIds())};
+    const std::vector<Side> sides = {
+        {"Wayland (sway)", swayOne.Mistrel().Pid(), swayOne.ServerPid(), swayOne.LogPath(), swayOne.StreamMouse()},
+        {"Wayland at scale 2", swayTwo.Mistrel().Pid(), swayTwo.ServerPid(), swayTwo.LogPath(), swayTwo.StreamMouse()},
+        {"X11 (Xvfb)", x11Run.Mistrel().Pid(), x11Run.ServerPid(), x11Run.LogPath(), XTestStreamMice(x11Run.Display(), x11Run.Mice().DeviceIds())},
+    };
 
     std::printf("Wayland: Mistrel on a headless sway (no XWayland) in seat mode, its one mouse a virtual pointer on\n");
     std::printf("seat0 (a relative motion and a frame a packet, each at its absolute deadline, from a process of its own),\n");
-    std::printf("beside a Mistrel on Xvfb whose one mouse moves through XTest, the two run for run in turn. Records in\n");
-    std::printf("log.txt a second of the stream, records lost (sent, not in log.txt), and whole-process CPU per packet\n");
-    std::printf("(schedstat) of Mistrel and of its server, medians of %d runs of %.0f s:\n", kRuns, kRunSeconds);
-    PrintBeside("", "Wayland (sway)", "X11 (Xvfb)");
+    std::printf("with sway's output at scale 1 and, on another sway, at scale 2, beside a Mistrel on Xvfb whose one\n");
+    std::printf("mouse moves through XTest, the three run for run in turn. Records in log.txt a second of the stream,\n");
+    std::printf("records lost (sent, not in log.txt), and whole-process CPU per packet (schedstat) of Mistrel and of\n");
+    std::printf("its server, medians of %d runs of %.0f s:\n", kRuns, kRunSeconds);
+    std::vector<std::string> names;
+    for (const Side& side : sides) names.push_back(side.name);
+    PrintRow("", names);
     long x11Sent = 0;
-    bool lost = false;
+    bool lost[kX11] = {};  // on each sway, the sides before X11's
     for (double rate : kRates) {
-        Figures waylandFigures, x11Figures;
-        std::vector<double> ratios;
-        for (int run = 0; run < kRuns; ++run) {
-            Measure(wayland, rate, waylandFigures);
-            Measure(x11, rate, x11Figures);
-            ratios.push_back(waylandFigures.cpu.back() / x11Figures.cpu.back());
-        }
-        Print(rate, waylandFigures, x11Figures, ratios);
-        x11Sent += x11Figures.sent;
-        lost = lost || waylandFigures.lost != 0;
+        std::vector<Figures> figures(sides.size());
+        for (int run = 0; run < kRuns; ++run)
+            for (std::size_t side = 0; side < sides.size(); ++side) Measure(sides[side], rate, figures[side]);
+        Print(rate, figures);
+        x11Sent += figures[kX11].sent;
+        for (int side : {kScaleOne, kScaleTwo}) lost[side] = lost[side] || figures[side].lost != 0;
     }
 
-    if (lost) failures.push_back("wayland: Mistrel on sway did not record every packet sent");
-    if (std::string failure = sway.Finish(); !failure.empty()) failures.push_back("wayland: " + failure);
+    SwayMistrel* const sways[] = {&swayOne, &swayTwo};
+    for (int side : {kScaleOne, kScaleTwo}) {
+        const std::string prefix = "wayland, " + sides[side].name + ": ";
+        if (lost[side]) failures.push_back(prefix + "Mistrel did not record every packet sent");
+        if (std::string failure = sways[side]->Finish(); !failure.empty()) failures.push_back(prefix + failure);
+    }
     if (std::string failure = x11Run.Finish(x11Sent); !failure.empty()) failures.push_back("wayland: the Mistrel on Xvfb: " + failure);
 }
