@@ -545,3 +545,102 @@ TEST_F(CanvasPainterTest, MemoCutByItsClipIsPaintedWhole) {
         EXPECT_TRUE(rect.x >= clip.x && rect.y >= clip.y && rect.x + rect.width <= clip.x + clip.width && rect.y + rect.height <= clip.y + clip.height)
             << "damage at " << Where(rect.x, rect.y) << " of " << rect.width << " x " << rect.height;
 }
+
+namespace {
+
+// Fills and texts painted in turn, at the painter's units.
+struct TextCase {
+    const char* name;
+    std::function<void(ControlPainter&)> paint;
+};
+
+constexpr int kTextWidth = 150, kTextHeight = 40;
+const TFont kOverlapping{.Name = "DejaVu Serif", .Height = -16};
+
+const TextCase kTextCases[] = {
+    {"a text on its fill, then on fills of other colours",
+     [](ControlPainter& painter) {
+         painter.Fill(clWhite, 0, 0, kTextWidth, 20);
+         painter.Text({}, clBlack, 2, 2, "Mouse: num 1 X");
+         painter.Fill(clBtnFace, 0, 20, kTextWidth, 20);
+         painter.Text({}, clBlack, 2, 22, "Mouse: num 1 X");
+         painter.Fill(RGBColor(0, 0, 128), 0, 0, kTextWidth, 20);
+         painter.Text({}, RGBColor(255, 255, 0), 2, 2, "Mouse: num 1 X");
+     }},
+    {"a text drawn again over itself and over another text",
+     [](ControlPainter& painter) {
+         painter.Fill(clWhite, 0, 0, kTextWidth, kTextHeight);
+         painter.Text({}, clBlack, 2, 2, "Mouse: num 1");
+         painter.Text({}, clBlack, 2, 2, "Mouse: num 1");
+         painter.Text({}, clRed, 5, 6, "Mouse: num 1");
+     }},
+    {"a text across the edge of its fill",
+     [](ControlPainter& painter) {
+         painter.Fill(clWhite, 0, 0, 40, 12);
+         painter.Text({}, clBlack, 2, 4, "Mouse: num 1");
+     }},
+    {"a text on a fill crossed by another fill",
+     [](ControlPainter& painter) {
+         painter.Fill(clWhite, 0, 0, kTextWidth, kTextHeight);
+         painter.Fill(clRed, 30, 0, 3, kTextHeight);
+         painter.Text({}, clBlack, 2, 2, "Mouse: num 1");
+         painter.Fill(clWhite, 0, 0, kTextWidth, kTextHeight);
+         painter.Fill(clRed, 0, 0, kTextWidth, 9);
+         painter.Text({}, clBlack, 2, 2, "Mouse: num 1");
+     }},
+    {"a text within a sunken edge",
+     [](ControlPainter& painter) {
+         TMemo memo;
+         memo.Width = kTextWidth, memo.Height = kTextHeight;
+         memo.Lines->Add("Amouse[1] = 6");
+         memo.Lines->Add("Mouse: num 1");
+         PaintMemo(painter, memo);
+     }},
+    {"texts past the control's edges",
+     [](ControlPainter& painter) {
+         painter.Fill(clWhite, -10, -10, kTextWidth + 20, kTextHeight + 20);
+         painter.Text({}, clBlack, -4, -5, "jMouse: num 1 Wyq");
+         painter.Text({}, clBlack, kTextWidth - 30, kTextHeight - 8, "Wjyq gW");
+     }},
+    {"glyphs whose ink overlaps on a fill",
+     [](ControlPainter& painter) {
+         painter.Fill(clWhite, 0, 0, kTextWidth, kTextHeight);
+         painter.Text(kOverlapping, clBlack, 2, 2, "Virtual fj W\xcc\x81\xcc\x81 ffi");
+         painter.Text({}, clBlack, 2, 20, "Virtual core pointer");
+     }},
+};
+
+// The X11 painter's picture against the canvas's part that stands for the control, and the
+// canvas's background around it: the first difference, or nothing.
+std::string Difference(const XPicture& x, CanvasPicture& canvas, SurfaceScale scale) {
+    const std::vector<std::uint32_t> drawn = x.Pixels();
+    const ScaledArea area = canvas.Canvas().Area().Part(kMargin, kMargin, kTextWidth, kTextHeight);
+    for (int y = 0; y < canvas.Canvas().Height(); ++y)
+        for (int px = 0; px < canvas.Canvas().Width(); ++px) {
+            const int cx = px - area.x.Start(), cy = y - area.y.Start();
+            const bool inside = cx >= 0 && cy >= 0 && cx < area.x.Pixels() && cy < area.y.Pixels();
+            const std::uint32_t expected = inside ? drawn[static_cast<std::size_t>(cy) * area.x.Pixels() + cx] : PixelOf(kBackground);
+            if (canvas.Canvas().Pixel(px, y) == expected) continue;
+            std::ostringstream text;
+            text << std::hex << ScaleName(scale) << " at " << Where(cx, cy) << " X paints " << expected << ", the canvas " << canvas.Canvas().Pixel(px, y);
+            return text.str();
+        }
+    return "";
+}
+
+}  // namespace
+
+// Text on a plain fill is laid from its glyphs' pixels blended once for the fill's colour; where
+// the canvas under a glyph is not that one colour (ink, another fill, the edge of its fill) it is
+// blended pixel by pixel. Either way the pixels are those the X11 driver paints.
+TEST_F(CanvasPainterTest, TextOnItsFillIsTheTextBlended) {
+    for (SurfaceScale scale : kScales)
+        for (const TextCase& c : kTextCases) {
+            SCOPED_TRACE(std::string(c.name) + " " + ScaleName(scale));
+            XPicture x(connection_, kTextWidth, kTextHeight, scale);
+            CanvasPicture canvas(fonts_, kTextWidth, kTextHeight, scale);
+            c.paint(x.Painter());
+            c.paint(canvas.Painter());
+            EXPECT_EQ(Difference(x, canvas, scale), "");
+        }
+}

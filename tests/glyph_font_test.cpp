@@ -91,3 +91,30 @@ TEST_F(GlyphFontTest, DrawsWithinItsExtents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text on a fill made before the clip that now cuts through it: inside the clip, the pixels of
+// the text drawn unclipped, and outside it the fill alone; the same where the text runs past the
+// picture's edges.
+TEST_F(GlyphFontTest, TextOnAFillDrawsNothingOutsideTheClip) {
+    constexpr int kWidth = 60, kHeight = 20;
+    const char* const text = "jMouse: num 1 Wyq";
+    const PixelRect clip{9, 7, 30, 6};
+    GlyphFont glyphs(library_, TFont{});
+    for (const int x : {-3, 2, 20}) {
+        PixelCanvas whole(kWidth, kHeight, clBtnFace), clipped(kWidth, kHeight, clBtnFace);
+        for (PixelCanvas* canvas : {&whole, &clipped}) {
+            canvas->Fill(clWhite, 0, 0, kWidth, kHeight);
+            if (canvas == &clipped) canvas->SetClip(clip);
+            glyphs.Draw(*canvas, clBlack, x, 14, text);
+        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int px = 0; px < kWidth; ++px) {
+                const bool inside = px >= clip.x && y >= clip.y && px < clip.x + clip.width && y < clip.y + clip.height;
+                EXPECT_EQ(clipped.Pixel(px, y), inside ? whole.Pixel(px, y) : PixelOf(clWhite)) << "text at " << x << ", (" << px << ", " << y << ")";
+            }
+    }
+}
+
+}  // namespace

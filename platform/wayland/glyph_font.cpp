@@ -92,7 +92,7 @@ GlyphFont::~GlyphFont() {
     FT_Done_Face(face_);
 }
 
-const GlyphFont::Glyph* GlyphFont::Load(char32_t character) const {
+GlyphFont::Glyph* GlyphFont::Load(char32_t character) const {
     auto found = glyphs_.find(character);
     if (found == glyphs_.end()) {
         std::optional<Glyph> made;
@@ -138,47 +138,88 @@ TextExtents GlyphFont::Measure(std::string_view text) const {
 
 // The glyphs' coverages are added up first, as the X server adds glyphs into one mask for a
 // text, and the colour is then laid on through that mask: where two glyphs' ink overlaps, it is
-// blended once, at their summed coverage. Where no two glyphs' bitmaps share a column, each
-// glyph's own coverages are that mask, and are laid on as they are.
+// blended once, at their summed coverage. Glyphs are laid in runs whose bitmaps share columns, each
+// run through its own mask, a glyph alone as it is; a glyph that reaches back into the columns of
+// a run before its own makes the whole text one run.
 void GlyphFont::Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const {
-    // Each inked glyph, with where its bitmap's top left corner stands on the canvas.
-    struct Placed {
-        const Glyph* glyph;
-        int left, top;
-    };
-    std::vector<Placed> placed;
+    placed_.clear();
     int left = 0, top = 0, right = 0, bottom = 0;  // the box around the bitmaps
-    bool apart = true;
+    int before = 0;                                // the right edge of the runs before the last one
+    bool tangled = false;
     for (std::size_t i = 0; i < text.size();) {
-        const Glyph* glyph = Load(NextCharacter(text, i));
+        Glyph* glyph = Load(NextCharacter(text, i));
         if (!glyph) continue;
         if (glyph->width > 0 && glyph->height > 0) {
             const Placed at{glyph, x + glyph->left, baseline + glyph->top};
-            if (placed.empty()) left = at.left, top = at.top, right = at.left, bottom = at.top;
-            apart = apart && at.left >= right;
+            if (placed_.empty()) left = at.left, top = at.top, right = at.left, bottom = at.top, before = at.left;
+            if (at.left >= right) before = right;
+            tangled = tangled || at.left < before;
             left = std::min(left, at.left), top = std::min(top, at.top);
             right = std::max(right, at.left + glyph->width), bottom = std::max(bottom, at.top + glyph->height);
-            placed.push_back(at);
+            placed_.push_back(at);
         }
         x += glyph->advance;
     }
-    if (placed.empty()) return;
+    if (placed_.empty()) return;
     const std::uint32_t pixel = PixelOf(color);
-    if (apart) {
-        for (const Placed& at : placed)
-            for (int row = 0; row < at.glyph->height; ++row)
-                canvas.Blend(at.left, at.top + row, &at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width], at.glyph->width, pixel);
+    if (tangled) {
+        LaySummed(canvas, 0, placed_.size(), left, right, pixel);
     } else {
-        const int width = right - left;
-        std::vector<unsigned char> mask(static_cast<std::size_t>(width) * (bottom - top));
-        for (const Placed& at : placed)
-            for (int row = 0; row < at.glyph->height; ++row)
-                for (int column = 0; column < at.glyph->width; ++column) {
-                    unsigned char& sum = mask[static_cast<std::size_t>(at.top - top + row) * width + at.left - left + column];
-                    sum = static_cast<unsigned char>(
-                        std::min(255, sum + at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width + column]));
-                }
-        for (int row = 0; row < bottom - top; ++row) canvas.Blend(left, top + row, &mask[static_cast<std::size_t>(row) * width], width, pixel);
+        for (std::size_t first = 0; first < placed_.size();) {
+            std::size_t end = first + 1;
+            int runLeft = placed_[first].left, runRight = runLeft + placed_[first].glyph->width;
+            for (; end < placed_.size() && placed_[end].left < runRight; ++end)
+                runLeft = std::min(runLeft, placed_[end].left), runRight = std::max(runRight, placed_[end].left + placed_[end].glyph->width);
+            if (end == first + 1)
+                LayOn(canvas, placed_[first], pixel);
+            else
+                LaySummed(canvas, first, end, runLeft, runRight, pixel);
+            first = end;
+        }
     }
     canvas.Touched(left, top, right, bottom);
+}
+
+namespace {
+
+// The backgrounds a glyph keeps its pixels for: the memo's and the labels' few.
+constexpr std::size_t kLaidKept = 4;
+
+}  // namespace
+
+void GlyphFont::LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel) {
+    Glyph& glyph = *at.glyph;
+    const std::optional<std::uint32_t> background = canvas.PlainPixel(at.left, at.top, at.left + glyph.width, at.top + glyph.height);
+    if (!background) {
+        for (int row = 0; row < glyph.height; ++row)
+            canvas.Blend(at.left, at.top + row, &glyph.coverage[static_cast<std::size_t>(row) * glyph.width], glyph.width, pixel);
+        return;
+    }
+    auto laid = std::find_if(glyph.laid.begin(), glyph.laid.end(), [&](const Laid& l) { return l.pixel == pixel && l.background == *background; });
+    if (laid == glyph.laid.end()) {
+        if (glyph.laid.size() == kLaidKept) glyph.laid.erase(glyph.laid.begin());
+        Laid made{pixel, *background, {}};
+        made.pixels.reserve(glyph.coverage.size());
+        for (unsigned char coverage : glyph.coverage) made.pixels.push_back(Blended(pixel, *background, coverage));
+        laid = glyph.laid.insert(glyph.laid.end(), std::move(made));
+    }
+    for (int row = 0; row < glyph.height; ++row)
+        canvas.Copy(at.left, at.top + row, &laid->pixels[static_cast<std::size_t>(row) * glyph.width], glyph.width);
+}
+
+void GlyphFont::LaySummed(PixelCanvas& canvas, std::size_t first, std::size_t end, int left, int right, std::uint32_t pixel) const {
+    int top = placed_[first].top, bottom = top;
+    for (std::size_t i = first; i < end; ++i)
+        top = std::min(top, placed_[i].top), bottom = std::max(bottom, placed_[i].top + placed_[i].glyph->height);
+    const int width = right - left;
+    mask_.assign(static_cast<std::size_t>(width) * (bottom - top), 0);
+    for (std::size_t i = first; i < end; ++i) {
+        const Placed& at = placed_[i];
+        for (int row = 0; row < at.glyph->height; ++row)
+            for (int column = 0; column < at.glyph->width; ++column) {
+                unsigned char& sum = mask_[static_cast<std::size_t>(at.top - top + row) * width + at.left - left + column];
+                sum = static_cast<unsigned char>(std::min(255, sum + at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width + column]));
+            }
+    }
+    for (int row = 0; row < bottom - top; ++row) canvas.Blend(left, top + row, &mask_[static_cast<std::size_t>(row) * width], width, pixel);
 }

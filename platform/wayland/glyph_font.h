@@ -16,6 +16,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -40,14 +41,31 @@ public:
     void Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std::string_view text) const;
 
 private:
+    // A glyph's pixels blended in a colour on a background of one colour.
+    struct Laid {
+        std::uint32_t pixel, background;
+        std::vector<std::uint32_t> pixels;
+    };
     // A character's glyph as rendered once: where its coverage bitmap stands relative to the pen
-    // (y downwards), its coverages (0..255, row by row) and its advance.
+    // (y downwards), its coverages (0..255, row by row) and its advance; and its pixels on the
+    // last few plain backgrounds it was drawn on, which are copied there rather than blended.
     struct Glyph {
         int left = 0, top = 0, width = 0, height = 0, advance = 0;
         std::vector<unsigned char> coverage;
+        std::vector<Laid> laid;
+    };
+    // An inked glyph of a text, with where its bitmap's top left corner stands on the canvas.
+    struct Placed {
+        Glyph* glyph;
+        int left, top;
     };
     // The character's glyph, rendered at its first use and kept; null when the face cannot.
-    const Glyph* Load(char32_t character) const;
+    Glyph* Load(char32_t character) const;
+    // Lays one glyph on the canvas: copied where the canvas is plain under it, else blended.
+    static void LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel);
+    // Lays glyphs whose bitmaps share columns through their summed coverages, from placed_[first]
+    // to before placed_[end], within the box around them.
+    void LaySummed(PixelCanvas& canvas, std::size_t first, std::size_t end, int left, int right, std::uint32_t pixel) const;
 
     FT_Face face_ = nullptr;
     FcCharSet* characters_ = nullptr;  // what the face has a glyph for, as fontconfig says
@@ -57,4 +75,7 @@ private:
     // The memo repaints many rows at every frame: rendering each glyph anew cost a few times
     // the X11 driver's CPU a packet.
     mutable std::unordered_map<char32_t, std::optional<Glyph>> glyphs_;
+    // The text being drawn, kept to be reused.
+    mutable std::vector<Placed> placed_;
+    mutable std::vector<unsigned char> mask_;
 };

@@ -13,12 +13,14 @@ PixelCanvas::PixelCanvas(int width, int height, TColor background, SurfaceScale 
       width_(area_.x.Pixels()),
       height_(area_.y.Pixels()),
       pixels_(static_cast<std::size_t>(width_) * height_, PixelOf(background) | kOpaque),
-      painted_{0, 0, width_, height_} {}
+      painted_{0, 0, width_, height_},
+      plain_{painted_, PixelOf(background) | kOpaque, {}} {}
 
 PixelCanvas::PixelCanvas(const PixelCanvas& other, SurfaceScale scale)
     : PixelCanvas(other.area_.x.Units(), other.area_.y.Units(), clBlack, scale) {
     for (int y = 0; y < area_.y.Units(); ++y)
         for (int x = 0; x < area_.x.Units(); ++x) Put(x, y, other.Pixel(other.area_.x.Edge(x), other.area_.y.Edge(y)), pmCopy);
+    plain_ = {};
 }
 
 PixelCanvas::Edges PixelCanvas::Edges::Within(const Edges& other) const {
@@ -52,6 +54,7 @@ void PixelCanvas::Line(const TPen& pen, int x0, int y0, int x1, int y1) {
     const int left = std::min(x0, x1), top = std::min(y0, y1);
     const PixelBox box = area_.Box(left, top, std::max(x0, x1) + 1 - left, std::max(y0, y1) + 1 - top);
     AddDamage(Edges::Of(box));
+    DrawnOn(Edges::Of(box));
 }
 
 void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int top, int right, int bottom) {
@@ -61,7 +64,9 @@ void PixelCanvas::Ellipse(const TPen& pen, const TBrush& brush, int left, int to
     for (const auto& point : shape.outline) Put(left + point.x, top + point.y, outline, pen.Mode);
     for (const auto& run : shape.interior)
         for (int x = run.x; x < run.x + run.width; ++x) Put(left + x, top + run.y, interior, pen.Mode);
-    AddDamage(Edges::Of(area_.Box(left, top, right - left, bottom - top)));
+    const Edges box = Edges::Of(area_.Box(left, top, right - left, bottom - top));
+    AddDamage(box);
+    DrawnOn(box);
 }
 
 // One row is filled and copied to the others, which goes at the speed of a memory copy.
@@ -73,6 +78,41 @@ void PixelCanvas::Fill(TColor color, int x, int y, int width, int height) {
     for (int row = area.top + 1; row < area.bottom; ++row)
         std::copy(first, first + (area.right - area.left), pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + area.left);
     AddDamage(area);
+    Filled(area, PixelOf(color) | kOpaque);
+}
+
+void PixelCanvas::Filled(const Edges& area, std::uint32_t pixel) {
+    const Edges old = plain_.area, common = area.Within(old);
+    // What is left of the old rectangle is a rectangle when the fill crosses it from side to side.
+    Edges rest{0, 0, 0, 0};
+    if (common.Size() > 0 && common.left == old.left && common.right == old.right) {
+        if (common.top == old.top) rest = {old.left, common.bottom, old.right, old.bottom};
+        else if (common.bottom == old.bottom) rest = {old.left, old.top, old.right, common.top};
+    } else if (common.Size() > 0 && common.top == old.top && common.bottom == old.bottom) {
+        if (common.left == old.left) rest = {common.right, old.top, old.right, old.bottom};
+        else if (common.right == old.right) rest = {old.left, old.top, common.left, old.bottom};
+    }
+    if (rest.Size() > area.Size()) {
+        plain_.area = rest;
+        std::erase_if(plain_.drawnOn, [&](const Edges& box) { return !box.Overlap(rest); });
+        return;
+    }
+    plain_.area = area, plain_.pixel = pixel;
+    plain_.drawnOn.clear();
+}
+
+// More boxes drawn on than damage keeps, and the canvas forgets the plain rectangle.
+void PixelCanvas::DrawnOn(const Edges& edges) {
+    if (!edges.Overlap(plain_.area)) return;
+    plain_.drawnOn.push_back(edges.Within(plain_.area));
+    if (plain_.drawnOn.size() > kMostRects) plain_.area = {0, 0, 0, 0}, plain_.drawnOn.clear();
+}
+
+std::optional<std::uint32_t> PixelCanvas::PlainPixel(int left, int top, int right, int bottom) const {
+    const Edges box{left, top, right, bottom};
+    if (left < plain_.area.left || top < plain_.area.top || right > plain_.area.right || bottom > plain_.area.bottom) return std::nullopt;
+    if (std::any_of(plain_.drawnOn.begin(), plain_.drawnOn.end(), [&](const Edges& drawn) { return drawn.Overlap(box); })) return std::nullopt;
+    return plain_.pixel;
 }
 
 bool PixelCanvas::ScrollUp(const PixelRect& area, int distance) {
@@ -82,6 +122,7 @@ bool PixelCanvas::ScrollUp(const PixelRect& area, int distance) {
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row + distance) * width_ + edges.left, area.width,
                     pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + edges.left);
     AddDamage({edges.left, edges.top, edges.right, edges.bottom - distance});
+    DrawnOn({edges.left, edges.top, edges.right, edges.bottom - distance});
     return true;
 }
 
@@ -102,17 +143,32 @@ std::uint32_t Multiply(std::uint32_t pixel, unsigned coverage) {
 
 // The two products' channels add up to 255 at most: neither carries into the next channel. A
 // coverage of 0 leaves the pixel, one of 255 gives the colour itself.
+std::uint32_t Blended(std::uint32_t pixel, std::uint32_t under, unsigned coverage) {
+    if (coverage == 0) return under | kOpaque;
+    return (coverage == 255 ? pixel : Multiply(pixel, coverage) + Multiply(under, 255 - coverage)) | kOpaque;
+}
+
 void PixelCanvas::Blend(int x, int y, const unsigned char* coverage, int count, std::uint32_t pixel) {
     if (y < painted_.top || y >= painted_.bottom) return;
     std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
     const int from = std::max(x, painted_.left), to = std::min(x + count, painted_.right);
     for (int px = from; px < to; ++px) {
         const unsigned c = coverage[px - x];
-        if (c != 0) row[px] = (c == 255 ? pixel : Multiply(pixel, c) + Multiply(row[px], 255 - c)) | kOpaque;
+        if (c != 0) row[px] = Blended(pixel, row[px], c);
     }
 }
 
-void PixelCanvas::Touched(int left, int top, int right, int bottom) { AddDamage(Edges{left, top, right, bottom}.Within(painted_)); }
+void PixelCanvas::Copy(int x, int y, const std::uint32_t* pixels, int count) {
+    if (y < painted_.top || y >= painted_.bottom) return;
+    const int from = std::max(x, painted_.left), to = std::min(x + count, painted_.right);
+    if (from < to) std::copy(pixels + (from - x), pixels + (to - x), &pixels_[static_cast<std::size_t>(y) * width_ + from]);
+}
+
+void PixelCanvas::Touched(int left, int top, int right, int bottom) {
+    const Edges box = Edges{left, top, right, bottom}.Within(painted_);
+    AddDamage(box);
+    DrawnOn(box);
+}
 
 // A rectangle within the last one (a text on the fill behind it) adds nothing to copy or to send.
 void PixelCanvas::AddDamage(const Edges& edges) {

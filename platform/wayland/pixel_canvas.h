@@ -55,10 +55,16 @@ public:
     // False, moving nothing, when the rectangle is not wholly within the clip.
     bool ScrollUp(const PixelRect& area, int distance);
     // A colour laid over a row of count pixels from (x, y) through their coverages of 0..255 (a
-    // glyph's), as the X server's compositing lays Xft's glyphs; Touched says where, once a
-    // figure of these is done.
+    // glyph's), as the X server's compositing lays Xft's glyphs.
     void Blend(int x, int y, const unsigned char* coverage, int count, std::uint32_t pixel);
+    // A row of count pixels from (x, y) laid as they are: a glyph blended before on the colour
+    // that PlainPixel says is under it.
+    void Copy(int x, int y, const std::uint32_t* pixels, int count);
+    // Once a figure of blended or copied rows is done, where it is: damage, and no longer plain.
     void Touched(int left, int top, int right, int bottom);
+    // The pixel that every pixel of the box holds, where the canvas knows it: the box lies
+    // within the last fills and nothing has been drawn there since.
+    std::optional<std::uint32_t> PlainPixel(int left, int top, int right, int bottom) const;
 
     // The rectangles drawn on since the last call, within the picture; kMostRects at most.
     std::vector<PixelRect> TakeDamage();
@@ -70,11 +76,20 @@ private:
         int left, top, right, bottom;
         bool Contain(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
         Edges Within(const Edges& other) const;
+        int Size() const { return right > left && bottom > top ? (right - left) * (bottom - top) : 0; }
+        bool Overlap(const Edges& other) const {
+            return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+        }
         static Edges Of(const PixelRect& rect) { return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
     };
     // Sets or exclusive-ors the block of pixels of the unit at (x, y).
     void Put(int x, int y, std::uint32_t pixel, TPenMode mode);
     void AddDamage(const Edges& edges);
+    // The plain rectangle after a fill of a pixel: the fill's area, or what is left of the one
+    // before beside it when that is larger (a control's edge drawn line by line around its fill).
+    void Filled(const Edges& area, std::uint32_t pixel);
+    // Something other than a fill drew within edges.
+    void DrawnOn(const Edges& edges);
 
     ScaledArea area_;
     int width_, height_;
@@ -82,7 +97,18 @@ private:
     std::vector<PixelRect> damage_;
     std::vector<Edges> excluded_;
     Edges painted_;  // where fills and text may go: the clip within the picture
+    // A rectangle of one pixel, less the boxes drawn on since; text on a fill is copied there
+    // rather than blended.
+    struct Plain {
+        Edges area{0, 0, 0, 0};
+        std::uint32_t pixel = 0;
+        std::vector<Edges> drawnOn;
+    } plain_;
 };
+
+// A colour laid over a pixel through a coverage of 0..255, as the X server's compositing
+// blends it; opaque.
+std::uint32_t Blended(std::uint32_t pixel, std::uint32_t under, unsigned coverage);
 
 // A colour as a pixel of the canvas.
 constexpr std::uint32_t PixelOf(TColor color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }
