@@ -256,7 +256,7 @@ TEST_F(CanvasPainterTest, ScaledTextIsRenderedAtItsScaledSize) {
 // characters and characters the face lacks among them.
 TEST_F(CanvasPainterTest, CharacterWidthsAreTheX11Drivers) {
     for (const TFont& font : {TFont{}, kSerif, TFont{"DejaVu Sans Mono", -12}, kNoto}) {
-        const CharWidths& x11 = connection_.Widths(connection_.Font(font));
+        const CharWidths& x11 = connection_.Widths(connection_.Loaded(font));
         const CharWidths& canvas = fonts_.Widths(font);
         for (int i = 0; i < 256; ++i) EXPECT_EQ(canvas[i], x11[i]) << font.Name << " " << font.Height << ", byte " << i;
     }

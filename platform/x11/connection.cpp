@@ -59,9 +59,11 @@ Connection::Connection()
       green_(LayoutOf(DefaultVisual(display, screen)->green_mask)),
       blue_(LayoutOf(DefaultVisual(display, screen)->blue_mask)),
       // A lost connection takes its fonts with it: nothing may be sent to close them.
-      fonts_([this](const TFont& font, SurfaceScale at) { return OpenFont(font, at); }, [this](XftFont* font) {
-          if (!lost_) XftFontClose(display, font);
-      }) {
+      fonts_([this](const TFont& font, SurfaceScale at) { return OpenFont(font, at); },
+             [this](LoadedFont* font) {
+                 if (!lost_) XftFontClose(display, font->xft);
+                 delete font;
+             }) {
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnError);
     XSetEventQueueOwner(display, XCBOwnsEventQueue);
@@ -151,7 +153,7 @@ XftColor* Connection::TextColor(TColor color) {
 
 // The face the layout names where it is installed, a sans-serif face in its place otherwise; the
 // height in pixels at the scale either way.
-XftFont* Connection::OpenFont(const TFont& font, SurfaceScale scale) {
+Connection::LoadedFont* Connection::OpenFont(const TFont& font, SurfaceScale scale) {
     const double pixels = scale.FontPixels(font.Height);
     XftFont* opened = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, font.Name.c_str(), XFT_FAMILY, XftTypeString,
                                   "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
@@ -160,19 +162,22 @@ XftFont* Connection::OpenFont(const TFont& font, SurfaceScale scale) {
         message << "no font for \"" << font.Name << "\" at " << pixels << " pixels";
         throw Exception(message.str());
     }
-    return opened;
+    auto* loaded = new LoadedFont{opened, {}, {}};
+    for (FcChar32 c = 0; c < loaded->asciiGlyphs.size(); ++c) loaded->asciiGlyphs[c] = XftCharIndex(display, opened, c);
+    return loaded;
 }
 
 // An ASCII character's own advance, and the font's widest for a byte that starts or continues a
 // character of several bytes, so that a row never overflows.
-const CharWidths& Connection::Widths(XftFont* font) {
-    auto [table, made] = widths_.try_emplace(font);
-    if (made)
+const CharWidths& Connection::Widths(LoadedFont& font) {
+    if (!font.widths) {
+        CharWidths& widths = font.widths.emplace();
         for (int i = 0; i < 256; ++i) {
             const auto character = static_cast<FcChar8>(i);
             XGlyphInfo extents;
-            XftTextExtents8(display, font, &character, 1, &extents);
-            table->second[i] = i < 0x80 ? extents.xOff : font->max_advance_width;
+            XftTextExtents8(display, font.xft, &character, 1, &extents);
+            widths[i] = i < 0x80 ? extents.xOff : font.xft->max_advance_width;
         }
-    return table->second;
+    }
+    return *font.widths;
 }

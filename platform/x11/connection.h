@@ -4,20 +4,22 @@
 // rising to 52 MB) until the loop, idle again, gives it back.
 #pragma once
 
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "font_cache.h"
 #include "graphics.h"
 #include "memo_layout.h"
 #include "surface_scale.h"
 #include "system.h"
-
-#include <X11/Xft/Xft.h>
-#include <X11/Xlib.h>
-#include <xcb/xcb.h>
-
-#include <initializer_list>
-#include <map>
-#include <utility>
-#include <vector>
 
 class Connection {
 public:
@@ -56,10 +58,21 @@ public:
     // The pixel value of a colour on the default visual.
     unsigned long Pixel(TColor color) const;
     XftColor* TextColor(TColor color);
+
+    // One of this connection's fonts, with what is looked up of it once: each ASCII character's
+    // glyph, so that a run of ASCII goes to the server as glyphs without its characters being
+    // decoded and looked up at every drawing; and, at the first need, the advance of each
+    // character by its first byte.
+    struct LoadedFont {
+        XftFont* xft;
+        std::array<FT_UInt, 128> asciiGlyphs;
+        std::optional<CharWidths> widths;
+    };
     // The font for a toolkit font's face and character height, at a scale.
-    XftFont* Font(const TFont& font, SurfaceScale scale = {}) { return fonts_.Get(font, scale); }
-    // The advance of each character of one of this connection's fonts by its first byte, measured once.
-    const CharWidths& Widths(XftFont* font);
+    LoadedFont& Loaded(const TFont& font, SurfaceScale scale = {}) { return *fonts_.Get(font, scale); }
+    XftFont* Font(const TFont& font, SurfaceScale scale = {}) { return Loaded(font, scale).xft; }
+    // The advance of each character of a font by its first byte, measured once.
+    const CharWidths& Widths(LoadedFont& font);
 
     // The scale the desktop asks of programs on this display: its Xft.dpi resource over 96, as
     // Xft and the desktop toolkits read it; 1 where it is not set.
@@ -82,12 +95,11 @@ private:
     static int OnError(Display*, XErrorEvent*);
     xcb_generic_event_t* Next(xcb_generic_event_t* (*poll)(xcb_connection_t*));
     [[noreturn]] void EndForLostConnection();
-    XftFont* OpenFont(const TFont& font, SurfaceScale scale);
+    LoadedFont* OpenFont(const TFont& font, SurfaceScale scale);
     bool lost_ = false;
 
     const ChannelLayout red_, green_, blue_;
     std::map<std::pair<Window, int>, std::vector<unsigned char>> xinputMasks_;
     std::map<TColor, XftColor> textColors_;
-    FontCache<XftFont*> fonts_;
-    std::map<XftFont*, CharWidths> widths_;  // the fonts live as long as the connection
+    FontCache<LoadedFont*> fonts_;
 };

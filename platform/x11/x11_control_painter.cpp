@@ -4,16 +4,24 @@
 void X11ControlPainter::Fill(TColor color, int x, int y, int width, int height) {
     const PixelBox box = area_.Box(x, y, width, height);
     if (box.width <= 0 || box.height <= 0) return;
-    XSetFunction(connection_.display, gc_, GXcopy);
     XSetForeground(connection_.display, gc_, connection_.Pixel(color));
     XFillRectangle(connection_.display, drawable_, gc_, box.x, box.y, static_cast<unsigned>(box.width), static_cast<unsigned>(box.height));
 }
 
-// The baseline where the font's 1× ascent puts it, the glyphs rendered at the scale.
+// The baseline where the font's 1× ascent puts it, the glyphs rendered at the scale. Xft draws
+// UTF-8 as the glyphs it looks its characters up to, so a text of ASCII goes as the glyphs
+// looked up once: the same pixels.
 void X11ControlPainter::Text(const TFont& font, TColor color, int x, int top, std::string_view text) {
-    const int baseline = area_.y.Edge(top + connection_.Font(font)->ascent);
-    XftDrawStringUtf8(text_, connection_.TextColor(color), connection_.Font(font, area_.scale), area_.x.Edge(x), baseline,
-                      reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
+    if (text.empty()) return;
+    const Fonts& fonts = FontsOf(font);
+    const int left = area_.x.Edge(x), baseline = area_.y.Edge(top + fonts.unit->xft->ascent);
+    XftColor* textColor = connection_.TextColor(color);
+    GlyphRun run;
+    if (const std::span<const FT_UInt> glyphs = AsciiGlyphs(*fonts.scaled, text, run); !glyphs.empty())
+        XftDrawGlyphs(text_, textColor, fonts.scaled->xft, left, baseline, glyphs.data(), static_cast<int>(glyphs.size()));
+    else
+        XftDrawStringUtf8(text_, textColor, fonts.scaled->xft, left, baseline, reinterpret_cast<const FcChar8*>(text.data()),
+                          static_cast<int>(text.size()));
 }
 
 // What the server cannot copy (parts of a window that are covered or off the screen) it reports
@@ -23,19 +31,40 @@ bool X11ControlPainter::ScrollUp(int x, int y, int width, int height, int distan
     const PixelBox box = area_.Box(x, y, width, height);
     const int pixels = area_.scale.Pixels(distance);
     if (box.width <= 0 || box.height <= pixels) return true;
-    XSetFunction(connection_.display, gc_, GXcopy);
     XCopyArea(connection_.display, drawable_, drawable_, gc_, box.x, box.y + pixels, static_cast<unsigned>(box.width),
               static_cast<unsigned>(box.height - pixels), box.x, box.y);
     return true;
 }
 
 TextExtents X11ControlPainter::Measure(const TFont& font, std::string_view text) {
-    const TextExtents unit = Extents(connection_.Font(font), text);
-    return area_.scale.IsOne() ? unit : LayoutExtents(unit, Extents(connection_.Font(font, area_.scale), text), area_.scale);
+    const Fonts& fonts = FontsOf(font);
+    const TextExtents unit = Extents(*fonts.unit, text);
+    return area_.scale.IsOne() ? unit : LayoutExtents(unit, Extents(*fonts.scaled, text), area_.scale);
 }
 
-TextExtents X11ControlPainter::Extents(XftFont* font, std::string_view text) {
+const X11ControlPainter::Fonts& X11ControlPainter::FontsOf(const TFont& font) {
+    if (!fonts_ || fonts_->height != font.Height || fonts_->name != font.Name)
+        fonts_ = Fonts{font.Name, font.Height, &connection_.Loaded(font), &connection_.Loaded(font, area_.scale)};
+    return *fonts_;
+}
+
+std::span<const FT_UInt> X11ControlPainter::AsciiGlyphs(const Connection::LoadedFont& font, std::string_view text, GlyphRun& run) {
+    if (text.size() > run.size()) return {};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= font.asciiGlyphs.size()) return {};
+        run[i] = font.asciiGlyphs[byte];
+    }
+    return {run.data(), text.size()};
+}
+
+TextExtents X11ControlPainter::Extents(const Connection::LoadedFont& font, std::string_view text) {
     XGlyphInfo info;
-    XftTextExtentsUtf8(connection_.display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &info);
+    GlyphRun run;
+    if (const std::span<const FT_UInt> glyphs = AsciiGlyphs(font, text, run); !glyphs.empty())
+        XftGlyphExtents(connection_.display, font.xft, glyphs.data(), static_cast<int>(glyphs.size()), &info);
+    else
+        XftTextExtentsUtf8(connection_.display, font.xft, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
+                           &info);
     return {info.x, info.y, info.width, info.height, info.xOff};
 }
