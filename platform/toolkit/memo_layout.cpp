@@ -5,23 +5,18 @@
 
 namespace {
 
-// Where the character that starts at `at` ends: after its UTF-8 continuation bytes.
-std::size_t CharacterEnd(std::string_view text, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    return end;
-}
-
 // Where the row that starts at `start` ends: as many characters as fit, at least one, then
-// back to just after the last space when the row would end inside a word.
+// back to just after the last space when the row would end inside a word. A character is a byte
+// with the UTF-8 continuation bytes that follow it; the row's first byte starts one whatever it is.
 std::size_t RowEnd(std::string_view paragraph, std::size_t start, const CharWidths& widths, int width) {
     std::size_t end = start, lastSpace = std::string_view::npos;
     int used = 0;
-    for (; end < paragraph.size(); end = CharacterEnd(paragraph, end)) {
-        int advance = widths[static_cast<unsigned char>(paragraph[end])];
-        if (used + advance > width && end > start) break;
-        used += advance;
-        if (paragraph[end] == ' ') lastSpace = end;
+    for (; end < paragraph.size(); ++end) {
+        const auto byte = static_cast<unsigned char>(paragraph[end]);
+        if ((byte & 0xC0) == 0x80 && end > start) continue;
+        used += widths[byte];
+        if (used > width && end > start) break;
+        if (byte == ' ') lastSpace = end;
     }
     if (end < paragraph.size() && lastSpace != std::string_view::npos && lastSpace > start) end = lastSpace + 1;
     return end;
@@ -49,12 +44,13 @@ void AddEntryRows(std::string_view entry, const CharWidths& widths, int width, s
 
 std::vector<std::string_view> MemoRows(const TMemoLines& lines, const CharWidths& widths, int width, int visibleRows, int firstEntry) {
     const auto wanted = static_cast<std::size_t>(std::max(0, visibleRows));
-    // Newest entry first; each entry's rows go in backwards, and the whole is turned round at the end.
-    std::vector<std::string_view> rows, entryRows;
+    // Newest entry first; each entry's rows are turned round once added, and the whole at the end.
+    std::vector<std::string_view> rows;
+    rows.reserve(wanted);
     for (int entry = lines.Count() - 1; entry >= std::max(0, firstEntry) && rows.size() < wanted; --entry) {
-        entryRows.clear();
-        AddEntryRows(lines[entry], widths, width, entryRows);
-        rows.insert(rows.end(), entryRows.rbegin(), entryRows.rend());
+        const std::size_t added = rows.size();
+        AddEntryRows(lines[entry], widths, width, rows);
+        std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(added), rows.end());
     }
     if (rows.size() > wanted) rows.resize(wanted);
     std::reverse(rows.begin(), rows.end());

@@ -34,7 +34,7 @@ int SurfaceScale::UnitAt(int pixel) const { return Floor(static_cast<long>(pixel
 
 double SurfaceScale::FontPixels(int height) const { return std::abs(height) * Factor(); }
 
-int ScaledAxis::Edge(int e) const {
+int ScaledAxis::ScaledEdge(int e) const {
     if (2 * e <= units_) return start_ + scale_.Pixels(e);
     return start_ + pixels_ - scale_.Pixels(units_ - e);
 }

@@ -59,12 +59,14 @@ public:
     int Units() const { return units_; }
     int Pixels() const { return pixels_; }
     int Start() const { return start_; }
-    // The surface pixel where an edge e units from the extent's start lies.
-    int Edge(int e) const;
+    // The surface pixel where an edge e units from the extent's start lies: at 1× simply e on.
+    int Edge(int e) const { return scale_.IsOne() ? start_ + e : ScaledEdge(e); }
     // A part of the extent, from units in for length units: a control within the form.
     ScaledAxis Part(int from, int length) const { return {scale_, length, Edge(from)}; }
 
 private:
+    int ScaledEdge(int e) const;
+
     SurfaceScale scale_;
     int units_, pixels_, start_;
 };
