@@ -47,6 +47,24 @@ TEST_F(ShmBuffersTest, ABufferHeldThroughASizeRoundTripHoldsOnlyItsOwnRectangles
                 << rect.width << " x " << rect.height;
 }
 
+// What changed over several paints is copied once: a rectangle within one the buffer already
+// holds to copy adds nothing, and one around those it holds takes their place.
+TEST_F(ShmBuffersTest, ABufferHoldsEachChangedRectangleOnce) {
+    ShmBuffers buffers(display_.shm);
+    const PixelCanvas canvas(200, 100, clBtnFace);
+    ShmBuffer& buffer = buffers.Take(canvas);
+    buffer.Attached();
+    const PixelRect memo{10, 20, 150, 60}, row{12, 70, 140, 10}, label{5, 5, 40, 10}, whole{0, 0, 200, 100};
+    buffers.Changed(canvas, {memo, row, label});
+    buffers.Changed(canvas, {memo, row});
+    ASSERT_EQ(buffer.stale.size(), 2u);
+    EXPECT_EQ(buffer.stale[0].x, memo.x);
+    EXPECT_EQ(buffer.stale[1].x, label.x);
+    buffers.Changed(canvas, {whole});
+    ASSERT_EQ(buffer.stale.size(), 1u);
+    EXPECT_EQ(buffer.stale[0].width, whole.width);
+}
+
 struct RefusedSize {
     const char* name;
     int width, height;

@@ -182,12 +182,22 @@ void GlyphFont::Draw(PixelCanvas& canvas, TColor color, int x, int baseline, std
 
 namespace {
 
-// The backgrounds a glyph keeps its pixels for: the memo's and the labels' few.
+// The colours and backgrounds that shades and a glyph's pixels are kept for: the memo's and the
+// labels' few.
 constexpr std::size_t kLaidKept = 4;
 
 }  // namespace
 
-void GlyphFont::LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel) {
+const GlyphFont::Shades& GlyphFont::ShadesFor(std::uint32_t pixel, std::uint32_t background) const {
+    auto found = std::find_if(shades_.begin(), shades_.end(), [&](const Shades& s) { return s.pixel == pixel && s.background == background; });
+    if (found != shades_.end()) return *found;
+    if (shades_.size() == kLaidKept) shades_.erase(shades_.begin());
+    Shades& made = shades_.emplace_back(Shades{pixel, background, {}});
+    for (unsigned coverage = 0; coverage < made.of.size(); ++coverage) made.of[coverage] = Blended(pixel, background, coverage);
+    return made;
+}
+
+void GlyphFont::LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel) const {
     Glyph& glyph = *at.glyph;
     const std::optional<std::uint32_t> background = canvas.PlainPixel(at.left, at.top, at.left + glyph.width, at.top + glyph.height);
     if (!background) {
@@ -198,15 +208,15 @@ void GlyphFont::LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel
     auto laid = std::find_if(glyph.laid.begin(), glyph.laid.end(), [&](const Laid& l) { return l.pixel == pixel && l.background == *background; });
     if (laid == glyph.laid.end()) {
         if (glyph.laid.size() == kLaidKept) glyph.laid.erase(glyph.laid.begin());
-        Laid made{pixel, *background, {}};
-        made.pixels.reserve(glyph.coverage.size());
-        for (unsigned char coverage : glyph.coverage) made.pixels.push_back(Blended(pixel, *background, coverage));
+        const Shades& shades = ShadesFor(pixel, *background);
+        Laid made{pixel, *background, std::vector<std::uint32_t>(glyph.coverage.size())};
+        std::transform(glyph.coverage.begin(), glyph.coverage.end(), made.pixels.begin(), [&](unsigned char c) { return shades.of[c]; });
         laid = glyph.laid.insert(glyph.laid.end(), std::move(made));
     }
-    for (int row = 0; row < glyph.height; ++row)
-        canvas.Copy(at.left, at.top + row, &laid->pixels[static_cast<std::size_t>(row) * glyph.width], glyph.width);
+    canvas.Copy(at.left, at.top, laid->pixels.data(), glyph.width, glyph.height);
 }
 
+// On a plain background the summed coverages are shades of the colour on it, copied.
 void GlyphFont::LaySummed(PixelCanvas& canvas, std::size_t first, std::size_t end, int left, int right, std::uint32_t pixel) const {
     int top = placed_[first].top, bottom = top;
     for (std::size_t i = first; i < end; ++i)
@@ -220,6 +230,13 @@ void GlyphFont::LaySummed(PixelCanvas& canvas, std::size_t first, std::size_t en
                 unsigned char& sum = mask_[static_cast<std::size_t>(at.top - top + row) * width + at.left - left + column];
                 sum = static_cast<unsigned char>(std::min(255, sum + at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width + column]));
             }
+    }
+    if (const std::optional<std::uint32_t> background = canvas.PlainPixel(left, top, right, bottom)) {
+        const Shades& shades = ShadesFor(pixel, *background);
+        block_.resize(mask_.size());
+        std::transform(mask_.begin(), mask_.end(), block_.begin(), [&](unsigned char c) { return shades.of[c]; });
+        canvas.Copy(left, top, block_.data(), width, bottom - top);
+        return;
     }
     for (int row = 0; row < bottom - top; ++row) canvas.Blend(left, top + row, &mask_[static_cast<std::size_t>(row) * width], width, pixel);
 }

@@ -16,6 +16,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -61,8 +62,14 @@ private:
     };
     // The character's glyph, rendered at its first use and kept; null when the face cannot.
     Glyph* Load(char32_t character) const;
+    // A colour blended on a background at every coverage.
+    struct Shades {
+        std::uint32_t pixel, background;
+        std::array<std::uint32_t, 256> of;
+    };
+    const Shades& ShadesFor(std::uint32_t pixel, std::uint32_t background) const;
     // Lays one glyph on the canvas: copied where the canvas is plain under it, else blended.
-    static void LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel);
+    void LayOn(PixelCanvas& canvas, const Placed& at, std::uint32_t pixel) const;
     // Lays glyphs whose bitmaps share columns through their summed coverages, from placed_[first]
     // to before placed_[end], within the box around them.
     void LaySummed(PixelCanvas& canvas, std::size_t first, std::size_t end, int left, int right, std::uint32_t pixel) const;
@@ -75,7 +82,10 @@ private:
     // The memo repaints many rows at every frame: rendering each glyph anew cost a few times
     // the X11 driver's CPU a packet.
     mutable std::unordered_map<char32_t, std::optional<Glyph>> glyphs_;
+    // The shades of the last few colours and backgrounds.
+    mutable std::vector<Shades> shades_;
     // The text being drawn, kept to be reused.
     mutable std::vector<Placed> placed_;
     mutable std::vector<unsigned char> mask_;
+    mutable std::vector<std::uint32_t> block_;
 };

@@ -23,10 +23,6 @@ PixelCanvas::PixelCanvas(const PixelCanvas& other, SurfaceScale scale)
     plain_ = {};
 }
 
-PixelCanvas::Edges PixelCanvas::Edges::Within(const Edges& other) const {
-    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right), std::min(bottom, other.bottom)};
-}
-
 void PixelCanvas::ExcludeFromFigures(const std::vector<PixelRect>& rects) {
     excluded_.clear();
     for (const PixelRect& rect : rects) excluded_.push_back(Edges::Of(rect));
@@ -37,8 +33,10 @@ void PixelCanvas::SetClip(std::optional<PixelRect> clip) {
     painted_ = clip ? Edges::Of(*clip).Within(picture) : picture;
 }
 
+// At 1× a unit is its pixel: the tracks' lines put many.
 void PixelCanvas::Put(int x, int y, std::uint32_t pixel, TPenMode mode) {
-    const Edges block = Edges{area_.x.Edge(x), area_.y.Edge(y), area_.x.Edge(x + 1), area_.y.Edge(y + 1)}.Within({0, 0, width_, height_});
+    const Edges unit = area_.scale.IsOne() ? Edges{x, y, x + 1, y + 1} : Edges{area_.x.Edge(x), area_.y.Edge(y), area_.x.Edge(x + 1), area_.y.Edge(y + 1)};
+    const Edges block = unit.Within({0, 0, width_, height_});
     for (int py = block.top; py < block.bottom; ++py)
         for (int px = block.left; px < block.right; ++px) {
             if (std::any_of(excluded_.begin(), excluded_.end(), [&](const Edges& control) { return control.Contain(px, py); })) continue;
@@ -158,10 +156,12 @@ void PixelCanvas::Blend(int x, int y, const unsigned char* coverage, int count, 
     }
 }
 
-void PixelCanvas::Copy(int x, int y, const std::uint32_t* pixels, int count) {
-    if (y < painted_.top || y >= painted_.bottom) return;
-    const int from = std::max(x, painted_.left), to = std::min(x + count, painted_.right);
-    if (from < to) std::copy(pixels + (from - x), pixels + (to - x), &pixels_[static_cast<std::size_t>(y) * width_ + from]);
+void PixelCanvas::Copy(int x, int y, const std::uint32_t* pixels, int width, int height) {
+    const Edges area = Edges{x, y, x + width, y + height}.Within(painted_);
+    if (area.right <= area.left) return;
+    for (int row = area.top; row < area.bottom; ++row)
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(row - y) * width + (area.left - x), area.right - area.left,
+                    &pixels_[static_cast<std::size_t>(row) * width_ + area.left]);
 }
 
 void PixelCanvas::Touched(int left, int top, int right, int bottom) {

@@ -5,6 +5,7 @@
 // is kept as damage, for the window to copy out.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,9 +58,9 @@ public:
     // A colour laid over a row of count pixels from (x, y) through their coverages of 0..255 (a
     // glyph's), as the X server's compositing lays Xft's glyphs.
     void Blend(int x, int y, const unsigned char* coverage, int count, std::uint32_t pixel);
-    // A row of count pixels from (x, y) laid as they are: a glyph blended before on the colour
-    // that PlainPixel says is under it.
-    void Copy(int x, int y, const std::uint32_t* pixels, int count);
+    // A block of width × height pixels, row by row, laid as they are with its top left corner at
+    // (x, y): a glyph blended before on the colour that PlainPixel says is under it.
+    void Copy(int x, int y, const std::uint32_t* pixels, int width, int height);
     // Once a figure of blended or copied rows is done, where it is: damage, and no longer plain.
     void Touched(int left, int top, int right, int bottom);
     // The pixel that every pixel of the box holds, where the canvas knows it: the box lies
@@ -75,7 +76,9 @@ private:
     struct Edges {
         int left, top, right, bottom;
         bool Contain(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
-        Edges Within(const Edges& other) const;
+        Edges Within(const Edges& other) const {
+            return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right), std::min(bottom, other.bottom)};
+        }
         int Size() const { return right > left && bottom > top ? (right - left) * (bottom - top) : 0; }
         bool Overlap(const Edges& other) const {
             return left < other.right && other.left < right && top < other.bottom && other.top < bottom;

@@ -44,6 +44,11 @@ int MemoryFile(std::size_t size) {
     return fd;
 }
 
+bool Contains(const PixelRect& outer, const PixelRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
 }  // namespace
 
 ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height)
@@ -103,7 +108,13 @@ void ShmBuffers::Changed(const PixelCanvas& canvas, const std::vector<PixelRect>
             buffer->stale = {buffer->Whole()};
             continue;
         }
-        buffer->stale.insert(buffer->stale.end(), damage.begin(), damage.end());
+        // The memo's rows move at every paint: its rectangle, of the last paint and this one, is
+        // copied once.
+        for (const PixelRect& rect : damage) {
+            if (std::any_of(buffer->stale.begin(), buffer->stale.end(), [&](const PixelRect& held) { return Contains(held, rect); })) continue;
+            std::erase_if(buffer->stale, [&](const PixelRect& held) { return Contains(rect, held); });
+            buffer->stale.push_back(rect);
+        }
         // A buffer the compositor holds for long (a hidden window) gathers one box, not a list.
         if (buffer->stale.size() > kMostRects) buffer->stale = {Bounds(buffer->stale)};
     }
