@@ -9,17 +9,18 @@ namespace {
 // back to just after the last space when the row would end inside a word. A character is a byte
 // with the UTF-8 continuation bytes that follow it; the row's first byte starts one whatever it is.
 std::size_t RowEnd(std::string_view paragraph, std::size_t start, const CharWidths& widths, int width) {
-    std::size_t end = start, lastSpace = std::string_view::npos;
-    int used = 0;
+    if (start == paragraph.size()) return start;
+    int used = widths[static_cast<unsigned char>(paragraph[start])];
+    std::size_t end = start + 1;
     for (; end < paragraph.size(); ++end) {
         const auto byte = static_cast<unsigned char>(paragraph[end]);
-        if ((byte & 0xC0) == 0x80 && end > start) continue;
+        if ((byte & 0xC0) == 0x80) continue;
         used += widths[byte];
-        if (used > width && end > start) break;
-        if (byte == ' ') lastSpace = end;
+        if (used > width) break;
     }
-    if (end < paragraph.size() && lastSpace != std::string_view::npos && lastSpace > start) end = lastSpace + 1;
-    return end;
+    if (end == paragraph.size()) return end;
+    const std::size_t lastSpace = paragraph.substr(start + 1, end - start - 1).rfind(' ');
+    return lastSpace == std::string_view::npos ? end : start + 1 + lastSpace + 1;
 }
 
 // Appends the rows of one entry, in order; an empty part is one empty row.
