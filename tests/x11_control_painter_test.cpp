@@ -29,6 +29,7 @@ const TextCase kTexts[] = {
     {"a character of several bytes last", "end \xe2\x82\xac"},
     {"bytes that are not UTF-8", "ab\xff cd"},
     {"longer than a run of glyphs", std::string(150, 'W') + std::string(150, 'i')},
+    {"spaces around a word", "  ab  "},
     {"a single space", " ", false},
     {"nothing", "", false},
 };

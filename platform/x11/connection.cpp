@@ -162,7 +162,7 @@ Connection::LoadedFont* Connection::OpenFont(const TFont& font, SurfaceScale sca
         message << "no font for \"" << font.Name << "\" at " << pixels << " pixels";
         throw Exception(message.str());
     }
-    auto* loaded = new LoadedFont{opened, {}, {}};
+    auto* loaded = new LoadedFont{opened, {}, {}, {}};
     for (FcChar32 c = 0; c < loaded->asciiGlyphs.size(); ++c) loaded->asciiGlyphs[c] = XftCharIndex(display, opened, c);
     return loaded;
 }
@@ -180,4 +180,12 @@ const CharWidths& Connection::Widths(LoadedFont& font) {
         }
     }
     return *font.widths;
+}
+
+const std::array<XGlyphInfo, 128>& Connection::AsciiExtents(LoadedFont& font) {
+    if (!font.asciiExtents) {
+        auto& extents = font.asciiExtents.emplace();
+        for (std::size_t c = 0; c < extents.size(); ++c) XftGlyphExtents(display, font.xft, &font.asciiGlyphs[c], 1, &extents[c]);
+    }
+    return *font.asciiExtents;
 }

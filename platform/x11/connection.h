@@ -62,17 +62,20 @@ public:
     // One of this connection's fonts, with what is looked up of it once: each ASCII character's
     // glyph, so that a run of ASCII goes to the server as glyphs without its characters being
     // decoded and looked up at every drawing; and, at the first need, the advance of each
-    // character by its first byte.
+    // character by its first byte, and each ASCII character's extents.
     struct LoadedFont {
         XftFont* xft;
         std::array<FT_UInt, 128> asciiGlyphs;
         std::optional<CharWidths> widths;
+        std::optional<std::array<XGlyphInfo, 128>> asciiExtents;
     };
     // The font for a toolkit font's face and character height, at a scale.
     LoadedFont& Loaded(const TFont& font, SurfaceScale scale = {}) { return *fonts_.Get(font, scale); }
     XftFont* Font(const TFont& font, SurfaceScale scale = {}) { return Loaded(font, scale).xft; }
     // The advance of each character of a font by its first byte, measured once.
     const CharWidths& Widths(LoadedFont& font);
+    // Each ASCII character's extents in a font (its glyph's ink and advance), measured once.
+    const std::array<XGlyphInfo, 128>& AsciiExtents(LoadedFont& font);
 
     // The scale the desktop asks of programs on this display: its Xft.dpi resource over 96, as
     // Xft and the desktop toolkits read it; 1 where it is not set.

@@ -1,6 +1,9 @@
 // The controls' look on an X drawable.
 #include "x11_control_painter.h"
 
+#include <algorithm>
+#include <limits>
+
 void X11ControlPainter::Fill(TColor color, int x, int y, int width, int height) {
     const PixelBox box = area_.Box(x, y, width, height);
     if (box.width <= 0 || box.height <= 0) return;
@@ -58,13 +61,21 @@ std::span<const FT_UInt> X11ControlPainter::AsciiGlyphs(const Connection::Loaded
     return {run.data(), text.size()};
 }
 
-TextExtents X11ControlPainter::Extents(const Connection::LoadedFont& font, std::string_view text) {
+// A text of ASCII's extents from each character's own, as Xft works out a run's: the union of
+// the glyphs' ink, each at its pen position, the pen moved on by each glyph's advance.
+TextExtents X11ControlPainter::Extents(Connection::LoadedFont& font, std::string_view text) {
+    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const std::array<XGlyphInfo, 128>& characters = connection_.AsciiExtents(font);
+        int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right, x = 0, y = 0;
+        for (char c : text) {
+            const XGlyphInfo& glyph = characters[static_cast<unsigned char>(c)];
+            left = std::min(left, x - glyph.x), top = std::min(top, y - glyph.y);
+            right = std::max(right, x - glyph.x + glyph.width), bottom = std::max(bottom, y - glyph.y + glyph.height);
+            x += glyph.xOff, y += glyph.yOff;
+        }
+        return {-left, -top, right - left, bottom - top, x};
+    }
     XGlyphInfo info;
-    GlyphRun run;
-    if (const std::span<const FT_UInt> glyphs = AsciiGlyphs(font, text, run); !glyphs.empty())
-        XftGlyphExtents(connection_.display, font.xft, glyphs.data(), static_cast<int>(glyphs.size()), &info);
-    else
-        XftTextExtentsUtf8(connection_.display, font.xft, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
-                           &info);
+    XftTextExtentsUtf8(connection_.display, font.xft, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &info);
     return {info.x, info.y, info.width, info.height, info.xOff};
 }

@@ -39,7 +39,7 @@ private:
     using GlyphRun = std::array<FT_UInt, 256>;
     // The glyphs of a text of ASCII, put into run; none for text with any other byte, or too long.
     static std::span<const FT_UInt> AsciiGlyphs(const Connection::LoadedFont& font, std::string_view text, GlyphRun& run);
-    TextExtents Extents(const Connection::LoadedFont& font, std::string_view text);
+    TextExtents Extents(Connection::LoadedFont& font, std::string_view text);
 
     Connection& connection_;
     Drawable drawable_;
