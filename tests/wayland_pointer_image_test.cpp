@@ -105,7 +105,9 @@ protected:
 
 TEST_P(WaylandPointerImageTest, IsTheThemesArrowOverTheWindow) {
     const int scale = GetParam().outputScale;
-    if (scale != 1) ASSERT_TRUE(sway_.Command("output HEADLESS-1 scale " + std::to_string(scale)));
+    if (scale != 1) {
+        ASSERT_TRUE(sway_.Command("output HEADLESS-1 scale " + std::to_string(scale)));
+    }
     const int width = HeadlessSway::kOutputWidth / scale, height = HeadlessSway::kOutputHeight / scale;
     WaylandSeats seats(display_, [this](wl_surface* surface) { return surface == window_.Surface(); });
     double pointerX = -1, pointerY = -1;
