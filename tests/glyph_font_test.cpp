@@ -96,13 +96,14 @@ namespace {
 
 // Text on a fill made before the clip that now cuts through it: inside the clip, the pixels of
 // the text drawn unclipped, and outside it the fill alone; the same where the text runs past the
-// picture's edges.
+// picture's edges. The text stands at every offset over a few glyphs' widths, so that the clip
+// leaves every width of a glyph's rows.
 TEST_F(GlyphFontTest, TextOnAFillDrawsNothingOutsideTheClip) {
     constexpr int kWidth = 60, kHeight = 20;
     const char* const text = "jMouse: num 1 Wyq";
     const PixelRect clip{9, 7, 30, 6};
     GlyphFont glyphs(library_, TFont{});
-    for (const int x : {-3, 2, 20}) {
+    for (int x = -3; x <= 20; ++x) {
         PixelCanvas whole(kWidth, kHeight, clBtnFace), clipped(kWidth, kHeight, clBtnFace);
         for (PixelCanvas* canvas : {&whole, &clipped}) {
             canvas->Fill(clWhite, 0, 0, kWidth, kHeight);

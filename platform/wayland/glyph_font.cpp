@@ -225,11 +225,15 @@ void GlyphFont::LaySummed(PixelCanvas& canvas, std::size_t first, std::size_t en
     mask_.assign(static_cast<std::size_t>(width) * (bottom - top), 0);
     for (std::size_t i = first; i < end; ++i) {
         const Placed& at = placed_[i];
-        for (int row = 0; row < at.glyph->height; ++row)
-            for (int column = 0; column < at.glyph->width; ++column) {
-                unsigned char& sum = mask_[static_cast<std::size_t>(at.top - top + row) * width + at.left - left + column];
-                sum = static_cast<unsigned char>(std::min(255, sum + at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width + column]));
-            }
+        for (int row = 0; row < at.glyph->height; ++row) {
+            const unsigned char* coverage = &at.glyph->coverage[static_cast<std::size_t>(row) * at.glyph->width];
+            unsigned char* sum = &mask_[static_cast<std::size_t>(at.top - top + row) * width + (at.left - left)];
+            // The first glyph's coverages are the sums so far.
+            if (i == first)
+                std::copy_n(coverage, at.glyph->width, sum);
+            else
+                for (int column = 0; column < at.glyph->width; ++column) sum[column] = static_cast<unsigned char>(std::min(255, sum[column] + coverage[column]));
+        }
     }
     if (const std::optional<std::uint32_t> background = canvas.PlainPixel(left, top, right, bottom)) {
         const Shades& shades = ShadesFor(pixel, *background);
