@@ -218,6 +218,35 @@ TEST(PixelCanvasDamage, CoversEveryChangedPixel) {
 
 namespace {
 
+// Fills that continue the last rectangle of damage, below, above or beside it, make it longer:
+// one rectangle to copy and to send.
+TEST(PixelCanvasDamage, RectanglesThatContinueTheLastAreOne) {
+    struct Case {
+        const char* name;
+        PixelRect first, second, both;
+    };
+    const Case cases[] = {
+        {"below", {4, 5, 30, 10}, {4, 15, 30, 3}, {4, 5, 30, 13}},
+        {"above", {4, 5, 30, 10}, {4, 2, 30, 3}, {4, 2, 30, 13}},
+        {"right", {4, 5, 30, 10}, {34, 5, 6, 10}, {4, 5, 36, 10}},
+        {"left", {4, 5, 30, 10}, {1, 5, 3, 10}, {1, 5, 33, 10}},
+    };
+    for (const Case& c : cases) {
+        PixelCanvas canvas(kSize, kSize, clWhite);
+        canvas.Fill(clRed, c.first.x, c.first.y, c.first.width, c.first.height);
+        canvas.Fill(clBlue, c.second.x, c.second.y, c.second.width, c.second.height);
+        const std::vector<PixelRect> damage = canvas.TakeDamage();
+        ASSERT_EQ(damage.size(), 1u) << c.name;
+        EXPECT_TRUE(damage[0].x == c.both.x && damage[0].y == c.both.y && damage[0].width == c.both.width && damage[0].height == c.both.height)
+            << c.name << ": (" << damage[0].x << ", " << damage[0].y << ") " << damage[0].width << " x " << damage[0].height;
+    }
+    // Beside it but not along a whole side: two rectangles.
+    PixelCanvas canvas(kSize, kSize, clWhite);
+    canvas.Fill(clRed, 4, 5, 30, 10);
+    canvas.Fill(clBlue, 4, 15, 29, 3);
+    EXPECT_EQ(canvas.TakeDamage().size(), 2u);
+}
+
 // The controls' rectangles keep lines and ellipses out, as child windows do on X11: a line and
 // an exclusive-or'ed ellipse across them leave them untouched and draw everywhere else as
 // without them; fills and text still reach them.

@@ -170,13 +170,22 @@ void PixelCanvas::Touched(int left, int top, int right, int bottom) {
     DrawnOn(box);
 }
 
-// A rectangle within the last one (a text on the fill behind it) adds nothing to copy or to send.
+// A rectangle within the last one (a text on the fill behind it) adds nothing to copy or to send,
+// and one that continues it (the memo's new row below its moved ones) makes it longer.
 void PixelCanvas::AddDamage(const Edges& edges) {
     const Edges inside = edges.Within({0, 0, width_, height_});
     if (inside.right <= inside.left || inside.bottom <= inside.top) return;
     if (!damage_.empty()) {
-        const PixelRect& last = damage_.back();
-        if (inside.left >= last.x && inside.top >= last.y && inside.right <= last.x + last.width && inside.bottom <= last.y + last.height) return;
+        const Edges last = Edges::Of(damage_.back());
+        if (inside.left >= last.left && inside.top >= last.top && inside.right <= last.right && inside.bottom <= last.bottom) return;
+        const bool column = inside.left == last.left && inside.right == last.right && (inside.top == last.bottom || inside.bottom == last.top);
+        const bool row = inside.top == last.top && inside.bottom == last.bottom && (inside.left == last.right || inside.right == last.left);
+        if (column || row) {
+            const Edges both{std::min(inside.left, last.left), std::min(inside.top, last.top), std::max(inside.right, last.right),
+                             std::max(inside.bottom, last.bottom)};
+            damage_.back() = {both.left, both.top, both.right - both.left, both.bottom - both.top};
+            return;
+        }
     }
     damage_.push_back({inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top});
     if (damage_.size() > kMostRects) damage_ = {Bounds(damage_)};
