@@ -3,7 +3,7 @@
 # servers, under bursts, a backlog, live rates beside a bare client and the reference peer
 # `xinput test-xi2 --root`, single motions timed to the screen, mock kernel mice (umockdev)
 # beside the X11 source, live rates on a headless sway beside X11's, and the instructions a packet
-# under valgrind; then the Windows build's memo under wine64. About seven minutes; prints every
+# under valgrind; then the Windows build's memo under wine64. About eight minutes; prints every
 # figure with its goal, "met" or "MISSED".
 # Arguments go to the benchmark: `--program PATH` measures another build of Mistrel, and section
 # names (bursts backlog live latency kernel wayland instructions windows) run only those sections.
