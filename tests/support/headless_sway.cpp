@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,12 +86,15 @@ HeadlessSway::HeadlessSway() {
     }
     int readyFd = open(ready.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
+    const pid_t test = getpid();
     pid_ = fork();
     if (pid_ == 0) {
         int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(logFd, STDOUT_FILENO);
         dup2(logFd, STDERR_FILENO);
         if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(126);
+        // Ends with the test, also one that crashes (set after the change of user, which clears it).
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) _exit(126);
         const std::string runtime = "XDG_RUNTIME_DIR=" + runtimeDirectory_, home = "HOME=" + runtimeDirectory_,
                           config = runtimeDirectory_ + "/config";
         char* envp[] = {const_cast<char*>("PATH=/usr/local/bin:/usr/bin:/bin"),

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +18,12 @@ Xvfb::Xvfb(const std::vector<std::string>& extraArguments, Ending ending) : endi
     std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), ending == Ending::WithThisObject ? "-noreset" : "-terminate",
                                       "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
     words.insert(words.end(), extraArguments.begin(), extraArguments.end());
+    const pid_t test = getpid();
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        // Ends with the test, also one that crashes.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) _exit(126);
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);

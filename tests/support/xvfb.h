@@ -18,6 +18,7 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
 
     const std::string& Display() const { return display_; }
+    pid_t Pid() const { return pid_; }
     // Stops the server now, as a crash of the display would.
     void Kill();
 
