@@ -108,14 +108,14 @@ void PixelCanvas::DrawnOn(const Edges& edges) {
 
 std::optional<std::uint32_t> PixelCanvas::PlainPixel(int left, int top, int right, int bottom) const {
     const Edges box{left, top, right, bottom};
-    if (left < plain_.area.left || top < plain_.area.top || right > plain_.area.right || bottom > plain_.area.bottom) return std::nullopt;
+    if (!plain_.area.Contain(box)) return std::nullopt;
     if (std::any_of(plain_.drawnOn.begin(), plain_.drawnOn.end(), [&](const Edges& drawn) { return drawn.Overlap(box); })) return std::nullopt;
     return plain_.pixel;
 }
 
 bool PixelCanvas::ScrollUp(const PixelRect& area, int distance) {
-    const Edges edges = Edges::Of(area), within = edges.Within(painted_);
-    if (within.left != edges.left || within.top != edges.top || within.right != edges.right || within.bottom != edges.bottom) return false;
+    const Edges edges = Edges::Of(area);
+    if (!painted_.Contain(edges)) return false;
     for (int row = edges.top; row < edges.bottom - distance; ++row)
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row + distance) * width_ + edges.left, area.width,
                     pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + edges.left);
@@ -177,7 +177,7 @@ void PixelCanvas::AddDamage(const Edges& edges) {
     if (inside.right <= inside.left || inside.bottom <= inside.top) return;
     if (!damage_.empty()) {
         const Edges last = Edges::Of(damage_.back());
-        if (inside.left >= last.left && inside.top >= last.top && inside.right <= last.right && inside.bottom <= last.bottom) return;
+        if (last.Contain(inside)) return;
         const bool column = inside.left == last.left && inside.right == last.right && (inside.top == last.bottom || inside.bottom == last.top);
         const bool row = inside.top == last.top && inside.bottom == last.bottom && (inside.left == last.right || inside.right == last.left);
         if (column || row) {

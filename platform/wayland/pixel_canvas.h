@@ -76,6 +76,9 @@ private:
     struct Edges {
         int left, top, right, bottom;
         bool Contain(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
+        bool Contain(const Edges& inner) const {
+            return inner.left >= left && inner.top >= top && inner.right <= right && inner.bottom <= bottom;
+        }
         Edges Within(const Edges& other) const {
             return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right), std::min(bottom, other.bottom)};
         }
